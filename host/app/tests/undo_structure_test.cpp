@@ -26,8 +26,7 @@ using Kind = qelWorkbench::app::EditScope::Kind;
 
 class UndoStructureTest : public UndoTest {
 protected:
-    // The workbook saved as a copy; the lines that tell it from `before`,
-    // and what the save said it left out.
+    // The workbook saved as a copy, and what the save said it left out.
     struct Save {
         std::unique_ptr<xlsxtest::PackageView> package;
         std::vector<std::string> warnings;
@@ -38,6 +37,7 @@ protected:
         qel::xlsx::saveWorkbookCopy(wb, path, &report);
         return {std::make_unique<xlsxtest::PackageView>(path), report.warnings};
     }
+    // The lines that tell `after` from `before`, and what only `after` left out.
     static std::vector<std::string> Differences(const Save& before, const Save& after) {
         std::vector<std::string> out;
         // The times of the save are the save's own; which sheet is shown and
@@ -331,6 +331,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, UndoAnySequence,
                          [](const ::testing::TestParamInfo<Sequence>& s) {
                              std::string name = std::filesystem::path(s.param.file).stem().string();
                              return name + "_" + std::to_string(s.param.seed);
+                         });
+
+// A workbook whose charts read every kind of part from cells, one of them on
+// a chart sheet with a union series (make_openpyxl_chart_caches.py).
+INSTANTIATE_TEST_SUITE_P(ChartSheet, UndoAnySequence,
+                         ::testing::Values(Sequence{"openpyxl_chart_caches.xlsx", 1, "chartsheet"},
+                                           Sequence{"openpyxl_chart_caches.xlsx", 4, "chartsheet"}),
+                         [](const ::testing::TestParamInfo<Sequence>& s) {
+                             return "seed_" + std::to_string(s.param.seed);
                          });
 
 } // namespace

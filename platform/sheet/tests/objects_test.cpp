@@ -1,5 +1,7 @@
 #include "qel/sheet/chart.h"
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/keptreferences.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
@@ -154,6 +156,112 @@ TEST_F(Book, AKeptObjectsReferencesFollowAsAChartSeriesDoes) {
         const SeriesParts p = SplitSeries(series.Formula()).value();
         EXPECT_EQ((std::vector<std::string>{p.name, p.categories, p.values}), s.references) << s.what;
     }
+}
+
+// A union of areas and the references of a chart sheet's chart (kept as
+// texts by the workbook) follow their cells as a single area of a chart's
+// series does: each area moved, the sheet's name quoted anew on a rename,
+// the whole reference #REF! once the sheet goes.
+TEST_F(Book, UnionsAndAChartSheetsReferencesFollowAsASeriesDoes) {
+    app.SetDisplayAlerts(false);
+    Worksheet& data = wb.Worksheets().Item(2L);
+    data.SetName("Data Q's");
+    const std::vector<std::string> read = {"'Data Q''s'!$B$1", "'Data Q''s'!$A$2:$A$6",
+                                           "('Data Q''s'!$B$2:$B$3,'Data Q''s'!$B$5:$B$6)"};
+    Series& series = ws.ChartObjects().Add(0, 0, 100, 50).Chart().NewSeries();
+    series.SetFormula(JoinSeries({read[0], read[1], read[2], "1"}));
+    Shape& kept = ws.Shapes().AddShape(msoShapeRectangle, 0, 0, 10, 10);
+    kept.References = read;
+    KeptReferences chartSheet(wb, read);
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        std::vector<std::string> references;
+    };
+    const Step steps[] = {
+        {"a row inserted above",
+         [&] { data.Rows(1).Insert(); },
+         {"'Data Q''s'!$B$2", "'Data Q''s'!$A$3:$A$7", "('Data Q''s'!$B$3:$B$4,'Data Q''s'!$B$6:$B$7)"}},
+        {"a row deleted between the areas",
+         [&] { data.Rows(5).Delete(); },
+         {"'Data Q''s'!$B$2", "'Data Q''s'!$A$3:$A$6", "('Data Q''s'!$B$3:$B$4,'Data Q''s'!$B$5:$B$6)"}},
+        {"the sheet renamed",
+         [&] { data.SetName("Sales"); },
+         {"Sales!$B$2", "Sales!$A$3:$A$6", "(Sales!$B$3:$B$4,Sales!$B$5:$B$6)"}},
+        {"another sheet renamed", [&] { ws.SetName("Charts"); },
+         {"Sales!$B$2", "Sales!$A$3:$A$6", "(Sales!$B$3:$B$4,Sales!$B$5:$B$6)"}},
+        {"the sheet deleted", [&] { data.Delete(); }, {"#REF!", "#REF!", "#REF!"}},
+    };
+    for (const Step& s : steps) {
+        s.edit();
+        EXPECT_EQ(kept.References, s.references) << s.what;
+        EXPECT_EQ(chartSheet.References, s.references) << s.what;
+        const SeriesParts p = SplitSeries(series.Formula()).value();
+        EXPECT_EQ((std::vector<std::string>{p.name, p.categories, p.values}), s.references) << s.what;
+    }
+}
+
+// The journal an undo reads keeps a chart sheet's references as they were
+// before the edits, however many rewrote them.
+TEST_F(Book, AnEditsJournalKeepsAChartSheetsReferencesAsTheyWere) {
+    app.SetDisplayAlerts(false);
+    Worksheet& data = wb.Worksheets().Item(2L);
+    data.SetName("Data");
+    const std::vector<std::string> read = {"Data!$B$1", "(Data!$B$2:$B$3,Data!$B$5:$B$6)"};
+    auto chartSheet = std::make_shared<KeptReferences>(wb, read);
+    EditJournal journal;
+    {
+        JournalScope scope(wb, journal);
+        data.Rows(1).Insert();
+        data.SetName("Sales");
+        data.Columns(1).Delete();
+    }
+    EXPECT_EQ(chartSheet->References,
+              (std::vector<std::string>{"Sales!$A$2", "(Sales!$A$3:$A$4,Sales!$A$6:$A$7)"}));
+    journal.Restore([](const Worksheet* sheet) { return const_cast<Worksheet*>(sheet); });
+    EXPECT_EQ(chartSheet->References, read);
+}
+
+// The cells a series' reference reads: each area of a union, a defined name's
+// cells, whole columns and rows only as far as the sheet is used; nothing
+// for a reference to no cells.
+TEST_F(Book, ASeriesReadsTheCellsOfUnionsNamesAndWholeLinesAsFarAsUsed) {
+    Worksheet& data = wb.Worksheets().Item(2L);
+    data.SetName("Data Q's");
+    data.Range("C1").SetValue(Variant("Noise"));
+    data.Range("A7").SetValue(Variant(1.0));
+    data.Range("E2").SetValue(Variant(2.0));
+    wb.Names().Add("Flows", "='Data Q''s'!$B$2:$B$6");
+    data.Names().Add("Costs", "='Data Q''s'!$D$2:$D$4");
+    struct Read {
+        const char* ref;
+        std::vector<Area> areas; // none: no cells
+    };
+    const Read cases[] = {
+        {"('Data Q''s'!$B$2:$B$3,'Data Q''s'!$B$5:$B$6)", {{2, 2, 3, 2}, {5, 2, 6, 2}}},
+        {"='Data Q''s'!$B$2:$B$6", {{2, 2, 6, 2}}},
+        {"'Data Q''s'!$C:$C", {{1, 3, 7, 3}}},
+        {"'Data Q''s'!$2:$2", {{2, 1, 2, 5}}},
+        {"[0]!Flows", {{2, 2, 6, 2}}},
+        {"'Data Q''s'!Costs", {{2, 4, 4, 4}}},
+        {"(Sheet1!$A$1,'Data Q''s'!$B$2)", {}},
+        {"[0]!Nothing", {}},
+        {"#REF!", {}},
+        {"\"Sales\"", {}},
+    };
+    for (const Read& c : cases) {
+        std::optional<Range> cells = SeriesRange(wb, c.ref);
+        ASSERT_EQ(cells.has_value(), !c.areas.empty()) << c.ref;
+        if (!cells) continue;
+        EXPECT_EQ(&cells->Parent(), &data) << c.ref;
+        EXPECT_EQ(cells->AreaList(), c.areas) << c.ref;
+    }
+    // A series plots every area of its union.
+    for (long r = 2; r <= 6; ++r)
+        data.Cells(r, 2).SetValue(Variant(10.0 * static_cast<double>(r)));
+    Series& series = ws.ChartObjects().Add(0, 0, 100, 50).Chart().NewSeries();
+    series.SetFormula("=SERIES(,,('Data Q''s'!$B$2:$B$3,'Data Q''s'!$B$5:$B$6),1)");
+    EXPECT_EQ(series.Values(), (std::vector<double>{20, 30, 50, 60}));
 }
 
 // Rules are edited where they stand: one whose cells all go is dropped, the

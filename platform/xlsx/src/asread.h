@@ -55,6 +55,10 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, cons
 // chart), its shape's (Shape::References), which follow the cells.
 std::vector<std::string> ChartReferences(const OpaquePart& part);
 
+// The number format of the first cell each reference of a chart part reads,
+// in the part's order; "" for a reference to no cells.
+std::vector<std::string> ChartCellFormats(const OpaquePart& part, qelxl::Workbook& book);
+
 // Such a part with the references as they are now (`references`, in the
 // part's order; ignored when they are not as many as the part's) and each
 // cache of its series' references holding what the cells they read hold now,

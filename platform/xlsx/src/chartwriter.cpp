@@ -8,6 +8,7 @@
 #include "asread.h"
 #include "chartmaps.h"
 #include "colors.h"
+#include "kept.h"
 #include "package.h"
 #include "writer.h"
 
@@ -101,11 +102,39 @@ bool AllNumbers(const std::vector<std::string>& v) {
     return !v.empty();
 }
 
+// A cell's value as a number cache holds it: none for an empty cell, a text
+// or an error (readers plot those as the chart's dispBlanksAs says).
+std::optional<double> CachedNumber(const qel::Variant& v) {
+    if (v.IsDouble()) return v.AsDouble();
+    if (v.IsBool()) return v.AsBool() ? 1.0 : 0.0;
+    return std::nullopt;
+}
+
+// The number format of the first of `cells`: a number cache's format code.
+std::string FormatOf(const Range& cells) {
+    return cells.Cells(1, 1).NumberFormat().value_or("General");
+}
+
+std::string CellsFormat(Workbook& book, const std::string& ref) {
+    std::optional<Range> cells = SeriesRange(book, ref);
+    return cells ? FormatOf(*cells) : "General";
+}
+
+// The cells a reference reads as a number cache holds them; none for a
+// reference to nothing.
+std::vector<std::optional<double>> CachedNumbers(Workbook& book, const std::string& ref) {
+    std::vector<std::optional<double>> out;
+    if (std::optional<Range> cells = SeriesRange(book, ref))
+        for (const Range& c : cells->EachCell())
+            out.push_back(CachedNumber(c.Value()));
+    return out;
+}
+
 // An empty cell has no point: the count still covers it, and readers plot
 // it as the chart's dispBlanksAs says.
-void NumCache(XmlWriter& w, const std::vector<std::optional<double>>& values) {
+void NumCache(XmlWriter& w, const std::vector<std::optional<double>>& values, const std::string& format) {
     w.Start("c:numCache");
-    w.Leaf("c:formatCode", "General");
+    w.Leaf("c:formatCode", format);
     Val(w, "c:ptCount", static_cast<long>(values.size()));
     for (size_t i = 0; i < values.size(); ++i) {
         if (!values[i]) continue;
@@ -142,7 +171,7 @@ long MarkerColor(const Palette& palette, long index, long rgb) {
     return palette.Colors(index);
 }
 
-void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool line,
+void SeriesXml(XmlWriter& w, Workbook& book, const qelxl::Series& s, long index, bool scatter, bool line,
                const Palette& palette, bool fingerprint) {
     auto parts = SplitSeries(s.Formula());
     SeriesParts p = parts.value_or(SeriesParts{});
@@ -156,7 +185,9 @@ void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, b
         } else if (!fingerprint) {
             w.Start("c:strRef");
             w.Leaf("c:f", p.name);
-            StrCache(w, {s.Name()});
+            // A reference to nothing (#REF!) has no name to cache.
+            StrCache(w, SeriesRange(book, p.name) ? std::vector<std::string>{s.Name()}
+                                                                  : std::vector<std::string>{});
             w.End();
         }
         w.End();
@@ -219,7 +250,7 @@ void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, b
                 nums.push_back(std::strtod(c.c_str(), nullptr));
             w.Start("c:numRef");
             w.Leaf("c:f", p.categories);
-            NumCache(w, nums);
+            NumCache(w, nums, CellsFormat(book, p.categories));
         } else {
             w.Start("c:strRef");
             w.Leaf("c:f", p.categories);
@@ -232,7 +263,7 @@ void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, b
         w.Start(scatter ? "c:yVal" : "c:val");
         w.Start("c:numRef");
         w.Leaf("c:f", p.values);
-        NumCache(w, s.Points());
+        NumCache(w, CachedNumbers(book, p.values), CellsFormat(book, p.values));
         w.End();
         w.End();
     }
@@ -291,14 +322,15 @@ bool SameNumber(const std::string& cached, double v) {
     return !cached.empty() && !*end && qel::CStr(d) == qel::CStr(v);
 }
 
-// A cell as a cache holds it: in a number cache its number as plotted (none
-// for an empty cell, 0 for a text), in a text cache its text as shown.
+// A cell as a cache holds it: in a number cache its number (none for an
+// empty cell, a text or an error; TRUE as 1), in a text cache its text as
+// shown.
 struct Cached {
     qel::Variant value;
     std::string shown;
     std::optional<std::string> Number() const {
-        if (value.IsEmpty()) return std::nullopt;
-        return NumberText(value.IsDouble() ? value.AsDouble() : 0.0);
+        if (std::optional<double> v = CachedNumber(value)) return NumberText(*v);
+        return std::nullopt;
     }
     // A cache holds the cell: numbers as numbers (a cell without a number may
     // have no point, TRUE may be 1), texts as shown or as the value's own text.
@@ -360,6 +392,91 @@ bool Refresh(pugi::xml_node ref, const std::vector<Cached>& cells) {
         pt.append_child((p + "v").c_str()).text().set(v->c_str());
     }
     return true;
+}
+
+// A multi-level text cache (categories read from several columns, or rows
+// where the points run across) brought to `cells`: one level per column, the
+// innermost (last) first, a point for each cell showing a text; no level for
+// a reference to nothing. True when it was rewritten.
+bool RefreshLevels(pugi::xml_node ref, const std::optional<Range>& cells) {
+    pugi::xml_node cache = Child(ref, "multiLvlStrCache");
+    if (!cache) return false;
+    const long long was = Child(cache, "ptCount").attribute("val").as_llong(-1);
+    std::vector<std::vector<std::string>> levels;
+    long count = 0;
+    if (cells && cells->AreaList().size() == 1) {
+        const Area a = cells->AreaList().front();
+        const bool down = was == a.Rows() || (was != a.Columns() && a.Rows() >= a.Columns());
+        count = down ? a.Rows() : a.Columns();
+        for (long l = down ? a.Columns() : a.Rows(); l >= 1; --l) {
+            std::vector<std::string>& level = levels.emplace_back();
+            for (long i = 1; i <= count; ++i)
+                level.push_back((down ? cells->Cells(i, l) : cells->Cells(l, i)).Text());
+        }
+    }
+    std::vector<std::vector<std::string>> read;
+    bool same = was == count;
+    for (pugi::xml_node lvl : Children(cache, "lvl")) {
+        std::vector<std::string>& level = read.emplace_back(static_cast<size_t>(count));
+        for (pugi::xml_node pt : Children(lvl, "pt")) {
+            const unsigned long long idx = pt.attribute("idx").as_ullong(level.size());
+            if (idx < level.size())
+                level[idx] = Child(pt, "v").text().get();
+            else
+                same = false;
+        }
+    }
+    if (same && read == levels) return false;
+    for (pugi::xml_node n = cache.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        if (Local(n) == "lvl" || Local(n) == "ptCount") cache.remove_child(n);
+        n = next;
+    }
+    const std::string p = PrefixOf(ref);
+    const pugi::xml_node tail = Child(cache, "extLst");
+    auto add = [&](pugi::xml_node in, const std::string& name) {
+        return in == cache && tail ? in.insert_child_before(name.c_str(), tail) : in.append_child(name.c_str());
+    };
+    add(cache, p + "ptCount").append_attribute("val") = static_cast<long long>(count);
+    for (const std::vector<std::string>& level : levels) {
+        pugi::xml_node lvl = add(cache, p + "lvl");
+        for (size_t i = 0; i < level.size(); ++i) {
+            if (level[i].empty()) continue;
+            pugi::xml_node pt = add(lvl, p + "pt");
+            pt.append_attribute("idx") = static_cast<unsigned long long>(i);
+            pt.append_child((p + "v").c_str()).text().set(level[i].c_str());
+        }
+    }
+    return true;
+}
+
+// Whatever cache `ref` (numRef, strRef, multiLvlStrRef) holds brought to
+// `cells`, none for a reference to nothing; true when it was rewritten.
+bool RefreshFrom(pugi::xml_node ref, const std::optional<Range>& cells) {
+    if (Child(ref, "multiLvlStrCache")) return RefreshLevels(ref, cells);
+    return Refresh(ref, cells ? CachedCells(*cells) : std::vector<Cached>{});
+}
+
+// A number cache's format code brought to its cells' format where that
+// changed since the file was opened (`asRead`, null when not known): a file
+// may write a code of its own for the cells' format, which stays while they
+// keep it. True when it was rewritten.
+bool Reformat(pugi::xml_node ref, const std::optional<Range>& cells, const std::string* asRead) {
+    pugi::xml_node code = Child(Child(ref, "numCache"), "formatCode");
+    if (!code || !cells || !asRead) return false;
+    const std::string now = FormatOf(*cells);
+    if (now == *asRead || now == code.text().get()) return false;
+    code.text().set(now.c_str());
+    return true;
+}
+
+// The formats as read of a chart part's references (ChartCellFormats), by
+// their place in the part; null when not known.
+const std::vector<std::string>* FormatsAsRead(Workbook& book, const OpaquePart& part) {
+    const KeptWorkbook* kept = KeptWorkbook::Of(book);
+    if (!kept) return nullptr;
+    auto it = kept->chartFormats.find(&part);
+    return it == kept->chartFormats.end() ? nullptr : &it->second;
 }
 
 // The references of a chart part's series with a cache, as the series
@@ -431,6 +548,14 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, cons
     const std::vector<SeriesRefs> refs = RefsOf(doc);
     if (refs.size() != now.size()) return nullptr;
     bool changed = false;
+    const std::vector<pugi::xml_node> formulas = Formulas(doc);
+    const std::vector<std::string>* formats = FormatsAsRead(c.Book(), *read.part);
+    // The format as read of the cells the reference held by `holder` reads.
+    auto asRead = [&](pugi::xml_node holder) -> const std::string* {
+        for (size_t k = 0; formats && k < formulas.size() && k < formats->size(); ++k)
+            if (formulas[k].parent() == holder) return &(*formats)[k];
+        return nullptr;
+    };
     for (size_t i = 0; i < now.size(); ++i) {
         const Series& s = c.SeriesCollection(static_cast<long>(i) + 1);
         const std::pair<pugi::xml_node, std::string SeriesParts::*> parts[] = {
@@ -445,13 +570,23 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, cons
             if (moved) Child(ref, "f").text().set(is.c_str());
             std::optional<Range> cells = SeriesRange(c.Book(), is);
             if (cells)
-                changed |= Refresh(ref, CachedCells(*cells));
-            else if (moved) // a name given as a text, or a reference to nothing
-                changed |=
-                    Refresh(ref, member == &SeriesParts::name ? std::vector<Cached>{{s.Name(), s.Name()}}
-                                                              : std::vector<Cached>{});
+                changed |= RefreshFrom(ref, cells) | Reformat(ref, cells, asRead(ref));
+            else if (moved && member == &SeriesParts::name && IsLiteral(is)) // a name given as a text
+                changed |= Refresh(ref, std::vector<Cached>{{s.Name(), s.Name()}});
+            else if (moved) // a reference to nothing
+                changed |= RefreshFrom(ref, std::nullopt);
             changed |= moved;
         }
+    }
+    // The other references (a title's, labels'): caches of what their cells hold.
+    for (pugi::xml_node f : formulas) {
+        const pugi::xml_node holder = f.parent();
+        bool ofSeries = false;
+        for (const SeriesRefs& r : refs)
+            ofSeries = ofSeries || holder == r.name || holder == r.categories || holder == r.values;
+        if (ofSeries) continue;
+        if (std::optional<Range> cells = SeriesRange(c.Book(), f.text().get()))
+            changed |= RefreshFrom(holder, cells) | Reformat(holder, cells, asRead(holder));
     }
     return changed ? PartOf(*read.part, doc) : read.part;
 }
@@ -471,24 +606,32 @@ std::shared_ptr<const OpaquePart> RefreshedChartPart(const std::shared_ptr<const
     pugi::xml_document doc;
     if (!read || !Load(doc, *read)) return read;
     bool changed = false;
-    std::vector<pugi::xml_node> moved; // the references that moved, by their holders (numRef, ...)
     const std::vector<pugi::xml_node> formulas = Formulas(doc);
-    if (formulas.size() == references.size())
-        for (size_t i = 0; i < formulas.size(); ++i)
-            if (references[i] != formulas[i].text().get()) {
-                formulas[i].text().set(references[i].c_str());
-                moved.push_back(formulas[i].parent());
-                changed = true;
-            }
-    for (const SeriesRefs& s : RefsOf(doc))
-        for (pugi::xml_node ref : {s.name, s.categories, s.values}) {
-            if (!ref) continue;
-            if (std::optional<Range> cells = SeriesRange(book, Child(ref, "f").text().get()))
-                changed |= Refresh(ref, CachedCells(*cells));
-            else if (std::find(moved.begin(), moved.end(), ref) != moved.end())
-                Refresh(ref, {}); // its cells went
-        }
+    const bool follow = formulas.size() == references.size();
+    const std::vector<std::string>* formats = FormatsAsRead(book, *read);
+    // Each reference's cache (a series', a title's, a label's) holds what its
+    // cells hold; one whose cells went holds nothing.
+    for (size_t i = 0; i < formulas.size(); ++i) {
+        const bool moved = follow && references[i] != formulas[i].text().get();
+        if (moved) formulas[i].text().set(references[i].c_str());
+        std::optional<Range> cells = SeriesRange(book, formulas[i].text().get());
+        if (cells || moved) changed |= RefreshFrom(formulas[i].parent(), cells);
+        if (formats && i < formats->size())
+            changed |= Reformat(formulas[i].parent(), cells, &(*formats)[i]);
+        changed |= moved;
+    }
     return changed ? PartOf(*read, doc) : read;
+}
+
+std::vector<std::string> ChartCellFormats(const OpaquePart& part, Workbook& book) {
+    pugi::xml_document doc;
+    std::vector<std::string> out;
+    if (Load(doc, part))
+        for (pugi::xml_node f : Formulas(doc)) {
+            std::optional<Range> cells = SeriesRange(book, f.text().get());
+            out.push_back(cells ? FormatOf(*cells) : std::string());
+        }
+    return out;
 }
 
 std::string ChartXml(const ChartObject& object, const Palette& palette, bool fingerprint) {
@@ -545,7 +688,7 @@ std::string ChartXml(const ChartObject& object, const Palette& palette, bool fin
     }
     Val(w, "c:varyColors", 0L);
     for (long i = 1; i <= c.SeriesCount(); ++i)
-        SeriesXml(w, c.SeriesCollection(i), i - 1, scatter, line, palette, fingerprint);
+        SeriesXml(w, c.Book(), c.SeriesCollection(i), i - 1, scatter, line, palette, fingerprint);
     const ChartGroup& g = c.ChartGroups(1);
     if (bar) {
         Val(w, "c:gapWidth", g.GapWidth);

@@ -370,7 +370,7 @@ private:
         if (kept->description == "chart")
             for (OpaqueRel& r : anchor.rels)
                 if (rel::Kind(r.type) == "chart")
-                    r.part = RefreshedChartPart(r.part, ctx_.book, s.References);
+                    r.part = ctx_.opaque.Unwritten(RefreshedChartPart(r.part, ctx_.book, s.References));
         Patched(anchor, *kept, {s.Left, s.Top, s.Width, s.Height}, {});
     }
 
@@ -500,7 +500,8 @@ private:
 
     void Chart(const ChartObject& c) {
         const auto* read = dynamic_cast<const ChartAsRead*>(c.FileRecord().get());
-        std::shared_ptr<const OpaquePart> chart = ChartPart(c, read);
+        // A copied sheet's chart may read as its original's: it gets a part of its own all the same.
+        std::shared_ptr<const OpaquePart> chart = ctx_.opaque.Unwritten(ChartPart(c, read));
         if (read && AnchorState(c) == read->state) {
             OpaqueXml anchor = read->anchor;
             for (OpaqueRel& r : anchor.rels)

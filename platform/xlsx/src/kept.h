@@ -7,6 +7,7 @@
 #include "opaque.h"
 #include "styles.h"
 
+#include "qel/sheet/keptreferences.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/sheetobjects.h"
 
@@ -129,8 +130,20 @@ struct KeptWorkbook : qelxl::ForeignObject {
         OpaqueRel rel;
         const qelxl::Worksheet* after = nullptr;
         long position = 0; // among all sheets of the file, from 0
+        // A chart sheet's charts: each part with its references, which follow
+        // the cells; the part is written with them and with caches of what
+        // the cells hold.
+        struct Chart {
+            std::shared_ptr<const OpaquePart> part;
+            std::shared_ptr<qelxl::KeptReferences> references;
+        };
+        std::vector<Chart> charts;
     };
     std::vector<Sheet> sheets;
+    // Each chart part a file brought, with the number formats of the cells
+    // its references read when it was opened (ChartCellFormats): a cache's
+    // format code is written anew only where its cells' format changed since.
+    std::map<const OpaquePart*, std::vector<std::string>> chartFormats;
     // The styles of kept conditional formats.
     std::string dxfs;
     // Fonts, fills and borders as the file wrote them.

@@ -178,6 +178,22 @@ std::string OpaqueWriter::Write(const std::shared_ptr<const OpaquePart>& part) {
     return name;
 }
 
+namespace {
+
+std::shared_ptr<const OpaquePart> CopyOf(const std::shared_ptr<const OpaquePart>& part, int depth) {
+    auto copy = std::make_shared<OpaquePart>(*part);
+    if (depth < kMaxDepth)
+        for (OpaqueRel& r : copy->rels)
+            if (r.part) r.part = CopyOf(r.part, depth + 1);
+    return copy;
+}
+
+} // namespace
+
+std::shared_ptr<const OpaquePart> OpaqueWriter::Unwritten(const std::shared_ptr<const OpaquePart>& part) const {
+    return !part || !written_.count(part) ? part : CopyOf(part, 0);
+}
+
 std::string WithoutRepeatedDeclarations(std::string xml, const OpaqueWriter::Scope& host) {
     size_t end = 0;
     char quote = 0;

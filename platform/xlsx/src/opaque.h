@@ -97,6 +97,10 @@ public:
                       const Scope& host = {});
     // Writes a part (and what it points to) unless written; its new name.
     std::string Write(const std::shared_ptr<const OpaquePart>& part);
+    // The part while it is not written yet; else a copy of it and of the
+    // parts it points to, which Write puts under names of their own (a
+    // drawing's chart is a part of its own, never shared with another's).
+    std::shared_ptr<const OpaquePart> Unwritten(const std::shared_ptr<const OpaquePart>& part) const;
     // Whatever points to `part` gets `with` written in its place (a part that
     // names cells, rewritten for where they stand now).
     void Instead(const std::shared_ptr<const OpaquePart>& part, std::shared_ptr<const OpaquePart> with);

@@ -1,6 +1,7 @@
 // Opening: the package is checked and read into a new workbook, sheet by
 // sheet; anything that goes wrong closes that workbook again, so that no
 // half-opened workbook remains and the workbook that was active stays so.
+#include "asread.h"
 #include "reader.h"
 
 #include "refs.h"
@@ -327,10 +328,13 @@ void Load(ReadContext& ctx, Application& app) {
                 continue;
             }
             keep->sheets.push_back(KeptWorkbook::Sheet{name, s.attribute("state").value(), std::move(o),
-                                                       nullptr, static_cast<long>(worksheetOf.size() - 1)});
-            ctx.Warn("The " + std::string(rel::Kind(r->type) == "chartsheet" ? "chart sheet" : "sheet") +
-                     " \"" + name +
-                     "\" is kept and written back unchanged, but cannot be shown or edited here.");
+                                                       nullptr, static_cast<long>(worksheetOf.size() - 1), {}});
+            ctx.Warn(rel::Kind(r->type) == "chartsheet"
+                         ? "The chart sheet \"" + name +
+                               "\" is kept and written back as it is, but for its references and cached values, "
+                               "which follow its cells; it cannot be shown or edited here."
+                         : "The sheet \"" + name +
+                               "\" is kept and written back unchanged, but cannot be shown or edited here.");
             continue;
         }
         worksheetOf.push_back(static_cast<long>(sheets.size()));
@@ -377,6 +381,18 @@ void Load(ReadContext& ctx, Application& app) {
                 k.after = &book.Worksheets().Item(w + 1);
                 break;
             }
+    // A chart sheet's charts read their cells from here on, as a kept chart
+    // on a worksheet does.
+    for (KeptWorkbook::Sheet& k : keep->sheets) {
+        if (rel::Kind(k.rel.type) != "chartsheet") continue;
+        for (const OpaqueRel& drawing : k.rel.part->rels) {
+            if (rel::Kind(drawing.type) != "drawing" || !drawing.part) continue;
+            for (const OpaqueRel& chart : drawing.part->rels)
+                if (rel::Kind(chart.type) == "chart" && chart.part)
+                    k.charts.push_back(
+                        {chart.part, std::make_shared<KeptReferences>(book, ChartReferences(*chart.part))});
+        }
+    }
     // Defined names: scopes need the sheets, formulas need the names.
     for (pugi::xml_node n : Children(Child(wb, "definedNames"), "definedName")) {
         std::string name = n.attribute("name").value();
@@ -471,6 +487,24 @@ void Load(ReadContext& ctx, Application& app) {
         Worksheet& ws = book.Worksheets().Item(worksheetOf[static_cast<size_t>(active)] + 1);
         if (ws.Visible() == xlSheetVisible) ws.Activate();
     }
+    // The formats of the cells the charts read, now that every sheet is read.
+    auto formats = [&](const std::shared_ptr<const OpaquePart>& part) {
+        if (part && !keep->chartFormats.count(part.get()))
+            keep->chartFormats[part.get()] = ChartCellFormats(*part, book);
+    };
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        for (long c = 1; c <= ws.ChartObjects().Count(); ++c)
+            if (auto* read = dynamic_cast<const ChartAsRead*>(ws.ChartObjects().Item(c).FileRecord().get()))
+                formats(read->part);
+        for (const Shape* s : ws.Shapes().InZOrder())
+            if (auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s->Foreign().get()))
+                for (const OpaqueRel& r : kept->anchor.rels)
+                    if (rel::Kind(r.type) == "chart") formats(r.part);
+    }
+    for (const KeptWorkbook::Sheet& k : keep->sheets)
+        for (const KeptWorkbook::Sheet::Chart& c : k.charts)
+            formats(c.part);
     book.Foreign().push_back(keep);
 }
 

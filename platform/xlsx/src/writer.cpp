@@ -4,6 +4,7 @@
 // takes the file's name only when all of it is written.
 #include "writer.h"
 
+#include "asread.h"
 #include "kept.h"
 #include "package.h"
 #include "refs.h"
@@ -165,6 +166,27 @@ std::vector<SheetSlot> SheetOrder(Workbook& book, const KeptWorkbook* kept) {
         for (const KeptWorkbook::Sheet& k : kept->sheets)
             if (k.after && k.after->Deleted() && !standing(k)) out.push_back(SheetSlot{nullptr, &k, {}});
     return out;
+}
+
+// A kept sheet's part (or one it points to, `depth` steps down); a chart
+// sheet's with its charts reading their cells as they are now, the parts on
+// the way to them written anew where a chart changed.
+std::shared_ptr<const OpaquePart> KeptSheetPart(Workbook& book, const KeptWorkbook::Sheet& k,
+                                                const std::shared_ptr<const OpaquePart>& part, int depth = 0) {
+    for (const KeptWorkbook::Sheet::Chart& c : k.charts)
+        if (c.part == part) return RefreshedChartPart(part, book, c.references->References);
+    // The sheet, its drawing, the drawing's charts.
+    if (k.charts.empty() || depth >= 2) return part;
+    std::shared_ptr<OpaquePart> copy;
+    for (size_t i = 0; i < part->rels.size(); ++i) {
+        const std::shared_ptr<const OpaquePart>& was = part->rels[i].part;
+        if (!was) continue;
+        std::shared_ptr<const OpaquePart> now = KeptSheetPart(book, k, was, depth + 1);
+        if (now == was) continue;
+        if (!copy) copy = std::make_shared<OpaquePart>(*part);
+        copy->rels[i].part = std::move(now);
+    }
+    return copy ? copy : part;
 }
 
 // A union of areas is written as other programs write it: without the
@@ -391,7 +413,8 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
     for (SheetSlot& s : order) {
         if (s.kept) {
             const OpaqueRel& r = s.kept->rel;
-            s.id = bookRels.AddType(r.type, RelativeTarget("xl/workbook.xml", ctx.opaque.Write(r.part)));
+            s.id = bookRels.AddType(
+                r.type, RelativeTarget("xl/workbook.xml", ctx.opaque.Write(KeptSheetPart(book, *s.kept, r.part))));
             continue;
         }
         std::string part = ctx.Name("xl/worksheets/sheet" + std::to_string(++written) + ".xml");

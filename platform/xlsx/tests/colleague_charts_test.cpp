@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -229,6 +230,138 @@ INSTANTIATE_TEST_SUITE_P(Files, CachedValues, ::testing::ValuesIn(kCachedCases),
                              return std::string(i.param.name);
                          });
 
+// ---------------------------------------------------------------- every kind of cache
+
+std::vector<std::string> ReferencesOf(const xlsxtest::PackageView& v, const std::string& chart);
+
+// Every reference of a saved chart part with its cache, in the part's order:
+// "Data!$D$3:$D$6 General 4: 41.2|43.8|-|45.1" ("-" for a point the cache
+// lacks), the levels of a multi-level cache innermost first, joined by " / ".
+std::vector<std::string> CachedParts(const xlsxtest::PackageView& v, const std::string& chart) {
+    namespace xd = qel::xlsx::detail;
+    if (!v.Parts().count(chart)) return {"(no part " + chart + ")"};
+    auto points = [](pugi::xml_node holder, size_t count) {
+        std::vector<std::string> pts(count, "-");
+        for (pugi::xml_node pt : xd::Children(holder, "pt"))
+            if (size_t idx = pt.attribute("idx").as_uint(); idx < count) pts[idx] = xd::Child(pt, "v").text().get();
+        std::string out;
+        for (size_t i = 0; i < pts.size(); ++i)
+            out += (i ? "|" : "") + pts[i];
+        return out;
+    };
+    std::vector<std::string> out;
+    for (const pugi::xpath_node& f : v.Document(chart).select_nodes("//*[local-name()='f']")) {
+        std::string line = f.node().text().get();
+        for (pugi::xml_node cache : f.node().parent().children()) {
+            const std::string_view kind = xd::Local(cache);
+            if (kind != "numCache" && kind != "strCache" && kind != "multiLvlStrCache") continue;
+            const size_t count = xd::Child(cache, "ptCount").attribute("val").as_uint();
+            if (kind == "numCache") line += std::string(" ") + xd::Child(cache, "formatCode").text().get();
+            line += " " + std::to_string(count) + ":";
+            if (kind != "multiLvlStrCache") {
+                line += " " + points(cache, count);
+                continue;
+            }
+            std::string sep = " ";
+            for (pugi::xml_node lvl : xd::Children(cache, "lvl")) {
+                line += sep + points(lvl, count);
+                sep = " / ";
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// A value or format a chart reads changed, or its cells moved: each cache of
+// every chart (a bubble chart's sizes, a title taken from a cell, categories
+// of two levels, a defined name's values, a chart sheet's chart, a union)
+// holds what the cells hold after the save, number formats too; a chart whose
+// cells stayed as they were comes back byte for byte.
+struct EveryCacheCase {
+    const char* name;
+    std::function<void(Workbook&)> edit;
+    std::vector<std::string> bubbles, columns, line; // empty: the part as read
+};
+
+void PrintTo(const EveryCacheCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void Set(Workbook& b, const char* cell, const Variant& v) {
+    b.Worksheets().Item("Data").Range(cell).SetValue(v);
+}
+
+const EveryCacheCase kEveryCacheCases[] = {
+    {"CellsTypedInto",
+     [](Workbook& b) {
+         Set(b, "A1", Variant("Fan tests, May"));
+         Set(b, "B4", Variant("P2b"));
+         Set(b, "A5", Variant("Blowers"));
+         Set(b, "C4", Variant(150.0));
+         Set(b, "D3", Variant(40.0));
+         Set(b, "E5", Variant(9.0));
+     },
+     {"Data!$A$1 1: Fan tests, May", "Data!$D$2 1: Noise", "Data!$C$3:$C$6 General 4: 120|150|128|142",
+      "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|9|6"},
+     {"Data!$C$2 1: Flow", "Data!$A$3:$B$6 4: P1|P2b|P3|P4 / Fans|-|Blowers|-",
+      "[0]!Flows General 4: 120|150|128|142"},
+     {"Data!$A$1 1: Fan tests, May", "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1",
+      "(Data!$C$3:$C$4,Data!$C$6) General 3: 120|150|142"}},
+    {"ARowDeleted",
+     [](Workbook& b) { b.Worksheets().Item("Data").Range("A4").EntireRow().Delete(); },
+     {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$C$3:$C$5 General 3: 120|128|142",
+      "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1", "Data!$E$3:$E$5 General 3: 3|4|6"},
+     {"Data!$C$2 1: Flow", "Data!$A$3:$B$5 3: P1|P3|P4 / Fans|Pumps|-", "[0]!Flows General 3: 120|128|142"},
+     {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1",
+      "(Data!$C$3:$C$3,Data!$C$5) General 2: 120|142"}},
+    {"NoiseFormattedAsPercent",
+     [](Workbook& b) { b.Worksheets().Item("Data").Range("D3:D6").SetNumberFormat("0.00%"); },
+     {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$C$3:$C$6 General 4: 120|135|128|142",
+      "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|4|6"},
+     {},
+     {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1",
+      "(Data!$C$3:$C$4,Data!$C$6) General 3: 120|135|142"}},
+    {"NothingTheyReadChanged", [](Workbook& b) { Set(b, "G30", Variant(1.0)); }, {}, {}, {}},
+};
+
+class EveryCache : public ::testing::TestWithParam<EveryCacheCase> {};
+
+TEST_P(EveryCache, HoldsWhatTheCellsHoldAfterTheSave) {
+    const EveryCacheCase& c = GetParam();
+    Typed t("openpyxl_chart_caches.xlsx", c.edit);
+    xlsxtest::PackageView before(t.original), after(t.path);
+    const std::pair<const char*, const std::vector<std::string>*> charts[] = {
+        {"officeDocument/worksheet1/drawing1/chart1", &c.bubbles},
+        {"officeDocument/worksheet1/drawing1/chart2", &c.columns},
+        {"officeDocument/chartsheet1/drawing1/chart1", &c.line}};
+    for (const auto& [chart, caches] : charts) {
+        ASSERT_TRUE(before.Parts().count(chart) && after.Parts().count(chart)) << chart;
+        if (caches->empty())
+            EXPECT_EQ(xlsxtest::PackagePart(t.path, after.Parts().at(chart).name),
+                      xlsxtest::PackagePart(t.original, before.Parts().at(chart).name))
+                << chart;
+        else
+            EXPECT_EQ(xlsxtest::Lines(CachedParts(after, chart)), xlsxtest::Lines(*caches)) << chart;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EveryCache, ::testing::ValuesIn(kEveryCacheCases),
+                         [](const ::testing::TestParamInfo<EveryCacheCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A series name whose cell was deleted is cached as no name, in a chart the
+// program models as in one it keeps.
+TEST(ColleagueCharts, ANameReferenceToNothingCachesNoName) {
+    Typed t("lo_colleague.xlsx", [](Workbook& b) { b.Worksheets().Item("Charts").Range("A1").EntireRow().Delete(); });
+    xlsxtest::PackageView after(t.path);
+    for (const char* chart : {kBar, kLine, kPie}) {
+        EXPECT_EQ(ReferencesOf(after, chart).front(), "Charts!#REF!") << chart;
+        EXPECT_EQ(CacheOf(after, chart, 0, "tx"), "0:") << chart;
+    }
+}
+
 // ---------------------------------------------------------------- a kept chart's references
 
 // Every reference of a saved chart part, in the part's order.
@@ -336,6 +469,138 @@ INSTANTIATE_TEST_SUITE_P(Edits, KeptChart, ::testing::ValuesIn(kFollowCases),
                          [](const ::testing::TestParamInfo<FollowCase>& i) {
                              return std::string(i.param.name);
                          });
+
+// ---------------------------------------------------------------- a chart sheet
+
+// A chart sheet's chart reads its cells where edits put them, as a chart on a
+// worksheet does, and is written where it was; one whose cells stayed comes
+// back byte for byte.
+struct ChartSheetCase {
+    const char* name;
+    std::function<void(Workbook&)> edit;
+    const char* reference; // null: the part as read
+};
+
+void PrintTo(const ChartSheetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Worksheet& DataSheet(Workbook& b) {
+    return b.Worksheets().Item("Data");
+}
+
+const ChartSheetCase kChartSheetCases[] = {
+    {"RowsInsertedAbove", [](Workbook& b) { DataSheet(b).Range("A1:A2").EntireRow().Insert(); }, "Data!$B$3:$B$9"},
+    {"ColumnInsertedBefore", [](Workbook& b) { DataSheet(b).Range("A1").EntireColumn().Insert(); },
+     "Data!$C$1:$C$7"},
+    {"RowsDeletedInside", [](Workbook& b) { DataSheet(b).Range("3:4").Delete(); }, "Data!$B$1:$B$5"},
+    {"SheetRenamed", [](Workbook& b) { DataSheet(b).SetName("Data Q's"); }, "'Data Q''s'!$B$1:$B$7"},
+    {"SheetDeleted", [](Workbook& b) { DataSheet(b).Delete(); }, "#REF!"},
+    {"RowsInsertedBelowItsData", [](Workbook& b) { DataSheet(b).Range("A20").EntireRow().Insert(); }, nullptr},
+};
+
+class ChartSheet : public ::testing::TestWithParam<ChartSheetCase> {};
+
+TEST_P(ChartSheet, ReadsItsCellsWhereTheyWent) {
+    const ChartSheetCase& c = GetParam();
+    constexpr const char* kChart = "officeDocument/chartsheet1/drawing1/chart1";
+    Application app;
+    app.SetDisplayAlerts(false);
+    const std::string original = Data("openpyxl_kept.xlsx"),
+                      path = keptfixture::KeptFile(std::string("chartsheet-") + c.name + ".xlsx");
+    Workbook& book = xl::openWorkbook(app, original);
+    c.edit(book);
+    xl::saveWorkbook(book, path);
+    xlsxtest::PackageView before(original), after(path);
+    ASSERT_TRUE(after.Parts().count(kChart)) << path;
+    if (!c.reference) {
+        EXPECT_EQ(xlsxtest::PackagePart(path, after.Parts().at(kChart).name),
+                  xlsxtest::PackagePart(original, before.Parts().at(kChart).name));
+        return;
+    }
+    EXPECT_EQ(ReferencesOf(after, kChart), std::vector<std::string>{c.reference});
+    // Nothing else of the chart changed, nor of the sheet showing it.
+    std::string moved = canon::Joined(PartLines(before, kChart)), saved = canon::Joined(PartLines(after, kChart));
+    moved.replace(moved.find("'Data'!$B$1:$B$7"), 16, c.reference);
+    EXPECT_EQ(saved, moved);
+    EXPECT_EQ(canon::Joined(PartLines(after, "officeDocument/chartsheet1")),
+              canon::Joined(PartLines(before, "officeDocument/chartsheet1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ChartSheet, ::testing::ValuesIn(kChartSheetCases),
+                         [](const ::testing::TestParamInfo<ChartSheetCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---------------------------------------------------------------- unions and whole columns
+
+// A chart drawn here reading a union and a whole column: each cache holds
+// every area's cells, the whole column as far as the sheet is used with its
+// text heading no point; the union is renamed with its sheet, and each cache
+// read again, after the file is opened again.
+TEST(ColleagueCharts, UnionsAndWholeColumnsAreCachedAndFollowTheirSheet) {
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& data = book.Worksheets().Item(1);
+    data.SetName("Data Q's");
+    data.Range("C1").SetValue(Variant("Noise"));
+    for (long r = 2; r <= 6; ++r) {
+        data.Cells(r, 2).SetValue(Variant(10.0 * static_cast<double>(r)));
+        data.Cells(r, 3).SetValue(Variant(static_cast<double>(r)));
+    }
+    Chart& chart = data.ChartObjects().Add(200, 10, 300, 200).Chart();
+    chart.NewSeries().SetFormula("=SERIES(,,('Data Q''s'!$B$2:$B$3,'Data Q''s'!$B$5:$B$6),1)");
+    chart.NewSeries().SetFormula("=SERIES(,,'Data Q''s'!$C:$C,2)");
+    const std::string first = keptfixture::KeptFile("union-drawn.xlsx"),
+                      second = keptfixture::KeptFile("union-renamed.xlsx");
+    xl::saveWorkbook(book, first);
+    constexpr const char* kChart = "officeDocument/worksheet1/drawing1/chart1";
+    xlsxtest::PackageView drawn(first);
+    EXPECT_EQ(CacheOf(drawn, kChart, 0, "val"), "4: 20|30|50|60");
+    EXPECT_EQ(CacheOf(drawn, kChart, 1, "val"), "6: -|2|3|4|5|6");
+
+    Application other;
+    other.SetDisplayAlerts(false);
+    Workbook& again = xl::openWorkbook(other, first);
+    again.Worksheets().Item(1).SetName("Sales");
+    again.Worksheets().Item(1).Range("B5").SetValue(Variant(7.0));
+    xl::saveWorkbook(again, second);
+    xlsxtest::PackageView renamed(second);
+    EXPECT_EQ(ReferencesOf(renamed, kChart),
+              (std::vector<std::string>{"(Sales!$B$2:$B$3,Sales!$B$5:$B$6)", "Sales!$C:$C"}));
+    EXPECT_EQ(CacheOf(renamed, kChart, 0, "val"), "4: 20|30|7|60");
+    EXPECT_EQ(CacheOf(renamed, kChart, 1, "val"), "6: -|2|3|4|5|6");
+}
+
+// ---------------------------------------------------------------- a copied sheet
+
+// A copy of a sheet holding charts another program made has charts of its
+// own: every drawing's chart is a part of its own, each with its series and
+// the rest of the chart as read.
+TEST(ColleagueCharts, ACopiedSheetsChartsAreWrittenAsPartsOfTheirOwn) {
+    for (const char* file : {"lo_colleague.xlsx", "openpyxl_colleague.xlsx"}) {
+        Typed t(file, [](Workbook& b) {
+            Worksheet& charts = b.Worksheets().Item("Charts");
+            charts.Copy(nullptr, &charts);
+        });
+        xlsxtest::PackageView after(t.path);
+        std::map<std::string, std::string> targets; // chart part -> the drawing showing it
+        size_t charts = 0;
+        for (const auto& [logical, part] : after.Parts()) {
+            const size_t at = logical.find("/drawing1/chart");
+            if (at == std::string::npos || logical.find('/', at + 15) != std::string::npos) continue;
+            ++charts;
+            const std::string drawing = logical.substr(0, at + 9);
+            auto [it, fresh] = targets.emplace(part.name, drawing);
+            EXPECT_TRUE(fresh) << file << ": " << part.name << " is shown by " << it->second << " and " << drawing;
+        }
+        EXPECT_EQ(charts, 8u) << file;
+        // The copy's charts read what the original's do, on the copy.
+        const std::string copied = canon::Joined(PartLines(after, "officeDocument/worksheet3/drawing1/chart4"));
+        EXPECT_TRUE(Has(copied, "Charts (2)")) << copied;
+    }
+}
 
 TEST(ColleagueCharts, AChartOfAnotherTypeIsDrawnAsTheProgramDrawsIt) {
     Typed t("lo_colleague.xlsx", [](Workbook& b) {

@@ -376,6 +376,14 @@ TEST_P(Colleague, ComesBackPartByPartButForWhatASaveWritesAnew) {
     EXPECT_EQ(xlsxtest::Lines(Unexplained(before, after)), "");
 }
 
+// A workbook whose charts cache every part they read (on a chart sheet too)
+// comes back as it came.
+TEST(ColleagueCharts, EveryCacheComesBackPartByPart) {
+    Typed t("openpyxl_chart_caches.xlsx");
+    xlsxtest::PackageView before(t.original), after(t.path);
+    EXPECT_EQ(xlsxtest::Lines(Unexplained(before, after)), "");
+}
+
 // Each rewrite is named where the user reads what a save does.
 TEST(ColleagueRewrites, AreNamedInTheWorkbenchPage) {
     const std::string page =

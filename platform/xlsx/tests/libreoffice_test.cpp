@@ -352,6 +352,25 @@ public:
             s.path = dir + "/" + name + ".xlsx";
             xl::saveWorkbook(*s.book, s.path);
         }
+        // A workbook with a chart sheet, its data moved down and renamed.
+        {
+            Saved& s = saved["chartsheet_moved"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/openpyxl_chart_caches.xlsx");
+            Worksheet& data = s.book->Worksheets().Item("Data");
+            data.Range("1:2").Insert();
+            data.SetName("Data Q's");
+            s.path = dir + "/chartsheet_moved.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
+        // The colleague's workbook with its sheet of charts copied.
+        {
+            Saved& s = saved["charts_copied"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_colleague.xlsx");
+            Worksheet& charts = s.book->Worksheets().Item("Charts");
+            charts.Copy(nullptr, &charts);
+            s.path = dir + "/charts_copied.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
         // Files other programs wrote, through our open and save: read before
         // and after by both programs.
         for (const char* file : kFromOtherPrograms) {
@@ -388,10 +407,11 @@ public:
         resaved = dir + "/lo_resaved.xlsx";
         std::vector<xlsxtest::ReadJob> jobs;
         for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
-                                 "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual"}) {
+                                 "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual",
+                                 "chartsheet_moved", "charts_copied"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
-            j.openpyxl = std::string(name).rfind("pie_", 0) != 0;
+            j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name).rfind("chart", 0) != 0;
             if (std::string(name) == "everything") j.resaveAs = resaved;
             if (std::string(name) == "diagram")
                 j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
@@ -534,6 +554,37 @@ TEST(LibreOffice, PlotsAKeptPieFromItsCellsWhereverTheyWent) {
     for (const char* name : {"pie_moved", "pie_deleted"})
         EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "")
             << name;
+}
+
+// A chart sheet's chart plots its cells after rows went in above them and
+// their sheet was renamed: a noise figure each and a union of three flows.
+TEST(LibreOffice, PlotsAChartSheetsChartFromItsCellsWhereverTheyWent) {
+    const xlsxtest::Reading& r = Files::Of("chartsheet_moved").libreoffice;
+    const auto charts = r.Records("chart"), plots = r.Records("chartplot");
+    std::string ranges = "(no chart)", plot = "(no chart)";
+    for (size_t i = 0; i < charts.size() && i < plots.size(); ++i)
+        if (charts[i][0] == "Chart") ranges = charts[i][3], plot = plots[i][3];
+    EXPECT_EQ(plot, "41.2,43.8,39.9,45.1;120,135,142");
+    EXPECT_NE(ranges.find("$D$5:$D$8"), std::string::npos) << ranges;
+    EXPECT_NE(ranges.find("Data Q"), std::string::npos) << ranges;
+}
+
+// A copied sheet's charts are charts of its own: LibreOffice finds the four
+// of each sheet, the copy's reading the copy's cells, and plots what the
+// original's plot.
+TEST(LibreOffice, FindsACopiedSheetsChartsReadingTheCopy) {
+    const xlsxtest::Reading& r = Files::Of("charts_copied").libreoffice;
+    const auto charts = r.Records("chart"), plots = r.Records("chartplot");
+    std::vector<std::string> original, copy;
+    for (size_t i = 0; i < charts.size() && i < plots.size(); ++i) {
+        if (charts[i][0] == "Charts") original.push_back(charts[i][2] + " " + plots[i][3]);
+        if (charts[i][0] != "Charts (2)") continue;
+        copy.push_back(charts[i][2] + " " + plots[i][3]);
+        EXPECT_NE(charts[i][3].find("$'Charts (2)'."), std::string::npos) << charts[i][3];
+        EXPECT_EQ(charts[i][3].find("$Charts."), std::string::npos) << charts[i][3];
+    }
+    EXPECT_EQ(original.size(), 4u);
+    EXPECT_EQ(copy, original);
 }
 
 TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {

@@ -342,13 +342,7 @@ void LineEdit::Follow() {
 
 void Edits::Follow(int sheet, const StructuralEdit& e) {
     ++core_.structuralEdits;
-    // Formulas kept as a file wrote them read the count to tell whether the
-    // sheet's lines moved since: an undo gives it back.
-    uint64_t& count = sheetEdits[sheet];
-    // Kept for the sheet itself: one an undo brings back has an id of its own.
-    if (journal)
-        journal->Keep(e.sheet, &count, [this, was = count](Worksheet* live) { sheetEdits[live->Id()] = was; });
-    ++count;
+    ++sheetEdits[sheet];
     model_->FollowEdit(e);
 }
 

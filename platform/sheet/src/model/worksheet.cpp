@@ -3,6 +3,7 @@
 
 #include "qel/sheet/chart.h"
 #include "qel/sheet/editjournal.h"
+#include "qel/sheet/keptreferences.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
@@ -54,6 +55,8 @@ void Worksheet::SetName(std::string_view name) {
     // Formulas keep the sheet itself; a chart series keeps its name as text.
     for (auto& sheet : book_->sheets_)
         sheet->Objects().OnSheetRenamed(was, name_);
+    for (EditFollower* fo : book_->GetEngine().followers)
+        if (auto* kept = dynamic_cast<KeptReferences*>(fo)) kept->OnSheetRenamed(was, name_);
     ++ownWrites_;
 }
 

@@ -1,4 +1,6 @@
 #include "qel/sheet/chart.h"
+#include "qel/sheet/editjournal.h"
+#include "qel/sheet/keptreferences.h"
 
 #include "engine.h"
 #include "values/values.h"
@@ -56,6 +58,34 @@ size_t BangOfRefTo(const std::string& ref, const std::string& sheetName) {
     return named ? bang : std::string::npos;
 }
 
+// The areas of a reference: itself, or each area of a union, which files
+// write in parentheses ("('Q''s'!$B$2:$B$3,'Q''s'!$B$5)"); a leading "=" is
+// left out.
+std::vector<std::string> AreasOf(const std::string& ref) {
+    std::string r = Trim(ref);
+    if (!r.empty() && r.front() == '=') r.erase(0, 1);
+    if (r.size() > 2 && r.front() == '(' && r.back() == ')') {
+        std::vector<std::string> areas = SplitArgs(std::string_view(r).substr(1, r.size() - 2));
+        if (areas.size() > 1) {
+            for (std::string& a : areas)
+                a = Trim(a);
+            return areas;
+        }
+    }
+    return {r};
+}
+
+// `ref` with each area of a union rewritten by `f`; a single area as `f`
+// gives it.
+template <class F> std::string EachArea(const std::string& ref, F f) {
+    const std::vector<std::string> areas = AreasOf(ref);
+    if (areas.size() == 1) return f(ref);
+    std::string out = ref.front() == '=' ? "=(" : "(";
+    for (size_t i = 0; i < areas.size(); ++i)
+        out += (i ? "," : "") + f(areas[i]);
+    return out + ")";
+}
+
 bool IsPlainSheetName(const std::string& n) {
     if (n.empty() || std::isdigit(static_cast<unsigned char>(n[0]))) return false;
     for (char c : n)
@@ -96,9 +126,11 @@ std::string ExternalAddress(const Range& r) {
 
 std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
                              const std::string& toSheet) {
-    const size_t bang = BangOfRefTo(ref, fromSheet);
-    if (bang == std::string::npos) return ref;
-    return (ref.front() == '=' ? "=" : "") + SheetPrefix(toSheet) + ref.substr(bang);
+    return EachArea(ref, [&](const std::string& area) {
+        const size_t bang = BangOfRefTo(area, fromSheet);
+        if (bang == std::string::npos) return area;
+        return (area.front() == '=' ? "=" : "") + SheetPrefix(toSheet) + area.substr(bang);
+    });
 }
 
 // ------------------------------------------------------------ series
@@ -109,23 +141,55 @@ void Series::SetFormula(std::string_view formula) {
 }
 
 std::optional<Range> SeriesRange(Workbook& book, std::string_view ref) {
-    std::string r = Trim(std::string(ref));
-    if (!r.empty() && r[0] == '=') r.erase(0, 1);
-    size_t bang = r.rfind('!');
-    if (bang == std::string::npos) return std::nullopt;
-    std::string sheet = UnquotedSheetName(r.substr(0, bang)), addr = r.substr(bang + 1);
-    Worksheet* ws = book.Worksheets().Find(sheet);
-    if (!ws || !ParseAddress(addr)) return std::nullopt;
-    return ws->Range(addr);
+    Worksheet* ws = nullptr;
+    std::vector<Area> areas;
+    for (const std::string& r : AreasOf(std::string(ref))) {
+        size_t bang = r.rfind('!');
+        if (bang == std::string::npos) return std::nullopt;
+        const std::string sheet = UnquotedSheetName(r.substr(0, bang)), address = r.substr(bang + 1);
+        Worksheet* on = book.Worksheets().Find(sheet);
+        std::vector<Area> read;
+        if (std::optional<Area> a = ParseAddress(address); a && on) {
+            read.push_back(*a);
+        } else if (const Name* n = sheet == "[0]" ? book.Names().Find(address)
+                                   : on           ? on->Names().Find(address)
+                                                  : nullptr) {
+            // A defined name, of the workbook ("[0]!Costs") or of a sheet.
+            try {
+                Range named = n->RefersToRange();
+                if (named.IsNothing()) return std::nullopt;
+                on = &named.Parent();
+                read = named.AreaList();
+            } catch (const qel::Error&) {
+                return std::nullopt;
+            }
+        }
+        // The areas of a union stand on one sheet.
+        if (!on || read.empty() || (ws && on != ws)) return std::nullopt;
+        ws = on;
+        areas.insert(areas.end(), read.begin(), read.end());
+    }
+    if (!ws) return std::nullopt;
+    // Whole columns or rows read as far as the sheet is used: the cells past
+    // it are empty, and there may be a million of them.
+    std::optional<Area> used;
+    for (Area& a : areas) {
+        const bool column = a.row1 == 1 && a.row2 == kMaxRows, row = a.col1 == 1 && a.col2 == kMaxColumns;
+        if ((column || row) && !used) used = ws->UsedRange().AreaList().front();
+        if (column) a.row2 = std::max(used->row2, 1L);
+        if (row) a.col2 = std::max(used->col2, 1L);
+    }
+    return Range(*ws, std::move(areas));
 }
 
 std::vector<qel::Variant> Series::Resolve(const std::string& ref) const {
     std::optional<Range> cells = SeriesRange(*chart_->book_, ref);
     if (!cells) return {};
     std::vector<qel::Variant> out;
-    for (const auto& row : cells->Values())
-        for (const auto& v : row)
-            out.push_back(v);
+    for (const Area& a : cells->AreaList())
+        for (const auto& row : Range(cells->Parent(), a).Values())
+            for (const auto& v : row)
+                out.push_back(v);
     return out;
 }
 
@@ -370,7 +434,9 @@ std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdi
 }
 
 std::string RefWithoutSheet(const std::string& ref, const std::string& sheetName) {
-    return BangOfRefTo(ref, sheetName) == std::string::npos ? ref : "#REF!";
+    for (const std::string& area : AreasOf(ref))
+        if (BangOfRefTo(area, sheetName) != std::string::npos) return "#REF!";
+    return ref;
 }
 
 template <class F> void Chart::RewriteSeries(F f) {
@@ -546,6 +612,46 @@ void ChartObjects::OnSheetRenamed(const std::string& fromSheet, const std::strin
 void ChartObjects::OnStructuralEdit(const StructuralEdit& e) {
     for (auto& c : list_)
         c->Chart().OnStructuralEdit(e);
+}
+
+} // namespace qelxl
+
+namespace qelxl {
+
+// ------------------------------------------------------------ kept references
+
+KeptReferences::KeptReferences(Workbook& book, std::vector<std::string> references)
+    : References(std::move(references)), book_(&book) {
+    book_->AddEditFollower(this);
+}
+
+KeptReferences::~KeptReferences() {
+    book_->RemoveEditFollower(this);
+}
+
+void KeptReferences::Journal() {
+    if (EditJournal* journal = JournalOf(*book_))
+        journal->Keep(nullptr, this, [kept = weak_from_this(), was = References](Worksheet*) {
+            if (std::shared_ptr<KeptReferences> now = kept.lock()) now->References = was;
+        });
+}
+
+void KeptReferences::OnStructuralEdit(const StructuralEdit& e) {
+    Journal();
+    for (std::string& ref : References)
+        ref = MovedRef(*book_, ref, e);
+}
+
+void KeptReferences::OnSheetDeleted(const Worksheet& ws) {
+    Journal();
+    for (std::string& ref : References)
+        ref = RefWithoutSheet(ref, ws.GetName());
+}
+
+void KeptReferences::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
+    Journal();
+    for (std::string& ref : References)
+        ref = RenameSheetInRef(ref, fromSheet, toSheet);
 }
 
 } // namespace qelxl

@@ -514,6 +514,10 @@ void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
     CopyCells(src, all, 1, 1, move);
     Formats = src.Formats;
     Shapes.CopyFrom(src.Shapes);
+    // Kept charts reading the sheet read the copy, as its charts do.
+    RewriteReferences(Shapes, [&](const std::string& ref) {
+        return RenameSheetInRef(ref, src.Sheet().GetName(), Sheet().GetName());
+    });
     ChartObjects.CopyFrom(src.ChartObjects, src.Sheet().GetName(), Sheet().GetName());
     // What a file brought for the sheet goes with it.
     Foreign = src.Foreign;
