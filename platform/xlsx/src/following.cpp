@@ -16,6 +16,13 @@ bool Named(const FollowingAreas& f, std::string_view local) {
     return std::find(f.names.begin(), f.names.end(), local) != f.names.end();
 }
 
+// Whether the text of `n` is a list of areas `f` follows.
+bool TextNamed(const FollowingAreas& f, const pugi::xml_node& n) {
+    for (const auto& [element, parent] : f.texts)
+        if (Local(n) == element && Local(n.parent()) == parent) return true;
+    return false;
+}
+
 std::string_view LocalName(std::string_view qualified) {
     const size_t colon = qualified.find(':');
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
@@ -27,6 +34,13 @@ template <class Visit> void DepthFirst(pugi::xml_node n, Visit&& visit) {
         if (k.type() == pugi::node_element) DepthFirst(k, visit);
 }
 
+size_t ElementCount(const pugi::xml_node& n) {
+    size_t count = 0;
+    for (pugi::xml_node k = n.first_child(); k; k = k.next_sibling())
+        count += k.type() == pugi::node_element;
+    return count;
+}
+
 } // namespace
 
 bool FollowingAreas::Moved() const {
@@ -36,18 +50,21 @@ bool FollowingAreas::Moved() const {
     return false;
 }
 
-FollowingAreas FollowAreas(const pugi::xml_node& root, std::vector<std::string> names, const AnchorMaker& make) {
+FollowingAreas FollowAreas(const pugi::xml_node& root, std::vector<std::string> names, const AnchorMaker& make,
+                           std::vector<std::pair<std::string, std::string>> texts) {
     FollowingAreas f;
     f.names = std::move(names);
+    f.texts = std::move(texts);
+    auto read = [&](std::string_view refs, const pugi::xml_node& n, std::string_view local) {
+        std::vector<std::shared_ptr<AnchorArea>> anchors;
+        for (const Area& area : ParseRefs(refs))
+            anchors.push_back(make(area, n, local));
+        f.refs.push_back(std::move(anchors));
+    };
     DepthFirst(root, [&](pugi::xml_node n) {
-        for (pugi::xml_attribute a : n.attributes()) {
-            std::string_view local = LocalName(a.name());
-            if (!Named(f, local)) continue;
-            std::vector<std::shared_ptr<AnchorArea>> anchors;
-            for (const Area& area : ParseRefs(a.value()))
-                anchors.push_back(make(area, n, local));
-            f.refs.push_back(std::move(anchors));
-        }
+        for (pugi::xml_attribute a : n.attributes())
+            if (std::string_view local = LocalName(a.name()); Named(f, local)) read(a.value(), n, local);
+        if (TextNamed(f, n)) read(n.text().get(), n, Local(n));
     });
     return f;
 }
@@ -70,6 +87,22 @@ bool WriteFollowed(pugi::xml_node root, const FollowingAreas& f) {
             }
             a.set_value(AreasRef(now).c_str());
             if (anchors.size() == 1) single = anchors.front().get();
+        }
+        if (TextNamed(f, n) && next < f.refs.size()) {
+            const auto& anchors = f.refs[next++];
+            std::vector<Area> now;
+            for (const auto& anchor : anchors)
+                if (!anchor->cut) now.push_back(anchor->area);
+            if (anchors.empty()) return;
+            if (now.empty()) {
+                // The element it stands in, and the lists that hold nothing more.
+                pugi::xml_node g = n.parent();
+                while (g != root && g.parent() && ElementCount(g.parent()) == 1)
+                    g = g.parent();
+                gone.push_back(g);
+                return;
+            }
+            n.text().set(AreasRef(now).c_str());
         }
         // A filter's columns are counted from its first: they follow theirs.
         if (!single || single->columns.empty()) return;

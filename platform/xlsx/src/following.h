@@ -20,8 +20,13 @@ namespace qel::xlsx::detail {
 struct FollowingAreas {
     // The attributes read, by local name ("ref", "sqref").
     std::vector<std::string> names;
-    // For each of those attributes met in the element's tree, depth first in
-    // document order, the anchors of its areas.
+    // Elements whose text is a list of areas, by local name, each with the
+    // local name of the element it must stand in ("sqref" in
+    // "conditionalFormatting" of a newer program's extension).
+    std::vector<std::pair<std::string, std::string>> texts;
+    // For each of those attributes and texts met in the element's tree, depth
+    // first in document order (an element's attributes before its text), the
+    // anchors of its areas.
     std::vector<std::vector<std::shared_ptr<qelxl::AnchorArea>>> refs;
     // Whether an edit moved, resized or took away any of them.
     bool Moved() const;
@@ -31,13 +36,15 @@ struct FollowingAreas {
 using AnchorMaker =
     std::function<std::shared_ptr<qelxl::AnchorArea>(const qelxl::Area&, const pugi::xml_node&, std::string_view)>;
 
-// The areas the attributes `names` of `root`'s tree name.
-FollowingAreas FollowAreas(const pugi::xml_node& root, std::vector<std::string> names, const AnchorMaker& make);
+// The areas the attributes `names` (and the element texts `texts`) of
+// `root`'s tree name.
+FollowingAreas FollowAreas(const pugi::xml_node& root, std::vector<std::string> names, const AnchorMaker& make,
+                           std::vector<std::pair<std::string, std::string>> texts = {});
 
 // Writes the anchors' areas back into the tree read with `f`: an attribute
-// whose areas all went takes its element with it, and a filter column names
-// the column it stands on now (it goes with its column). False when `root`
-// itself went.
+// whose areas all went takes its element with it (a text, the element it
+// stands in), and a filter column names the column it stands on now (it goes
+// with its column). False when `root` itself went.
 bool WriteFollowed(pugi::xml_node root, const FollowingAreas& f);
 
 // The whole text of `xml` rewritten by `rewrite` (false: it went); `xml`

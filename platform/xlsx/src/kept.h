@@ -74,6 +74,7 @@ struct KeptSheet : qelxl::ForeignObject {
         // from (on that sheet's anchors).
         std::shared_ptr<const OpaquePart> cache;
         FollowingAreas source;
+        const qelxl::Worksheet* sourceSheet = nullptr; // named anew when renamed
     };
     std::vector<Part> parts;
     // Rows the file left to the height of their contents (no height given)

@@ -247,6 +247,15 @@ void SheetReader::EndCapture() {
             ReadTree(xml, [&](const pugi::xml_node& n) {
                 kept_->elementAreas[kept_->elements.size()] = FollowAreas(n, {"ref", "sqref"}, Growing());
             });
+        // Newer kinds of conditional formats and validation another program
+        // keeps in the sheet's extension list stand on the cells their
+        // <sqref> names.
+        if (captureSlot_ == "extLst")
+            ReadTree(xml, [&](const pugi::xml_node& n) {
+                FollowingAreas f = FollowAreas(n, {}, Growing(),
+                                               {{"sqref", "conditionalFormatting"}, {"sqref", "dataValidation"}});
+                if (!f.refs.empty()) kept_->elementAreas[kept_->elements.size()] = std::move(f);
+            });
         kept_->elements.emplace_back(captureSlot_,
                                      ctx_.opaque->Keep(std::move(xml), captureIds_, part_, rels_));
         if (captureSlot_ == "tableParts")
@@ -302,7 +311,7 @@ void SheetReader::KeepUnreferencedParts() {
         OpaqueRel o{r.id, r.type, r.external ? r.target : std::string(), nullptr};
         if (!r.external) o.part = ctx_.opaque->Part(r.target);
         if (!r.external && !o.part) continue;
-        KeptSheet::Part p{std::move(o), "the part \"" + r.target + "\"", {}, {}, nullptr, {}};
+        KeptSheet::Part p{std::move(o), "the part \"" + r.target + "\"", {}, {}, nullptr, {}, nullptr};
         if (p.rel.part && kind == "pivotTable") Pivot(p);
         if (p.rel.part && kind == "threadedComment") ThreadedComments(p);
         kept_->parts.push_back(std::move(p));
@@ -339,6 +348,7 @@ void SheetReader::Pivot(KeptSheet::Part& p) {
             Worksheet& from = sheets.Item(i);
             if (!source || from.GetName() != source.attribute("sheet").value()) continue;
             p.cache = r.part;
+            p.sourceSheet = &from;
             p.source = FollowAreas(source, {"ref"}, [&](const Area& a, const pugi::xml_node&, std::string_view) {
                 auto anchor = std::make_shared<AnchorArea>();
                 anchor->area = a;

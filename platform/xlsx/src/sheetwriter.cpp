@@ -562,11 +562,12 @@ std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const 
         pugi::xml_node list = Child(root, "tableColumns");
         std::vector<pugi::xml_node> read = Children(list, "tableColumn");
         long id = 0;
-        std::set<std::string> names;
-        for (pugi::xml_node c : read) {
+        std::set<std::string> names; // of the columns that stay
+        for (pugi::xml_node c : read)
             id = std::max<long>(id, c.attribute("id").as_int());
-            names.insert(c.attribute("name").value());
-        }
+        for (long was : t.area->columns)
+            if (was >= 0 && static_cast<size_t>(was) < read.size())
+                names.insert(read[static_cast<size_t>(was)].attribute("name").value());
         pugi::xml_document held; // the columns read, while the list is made again
         for (pugi::xml_node c : read)
             held.append_copy(c);
@@ -763,15 +764,23 @@ void FollowPivotSources(WriteContext& ctx, Workbook& book) {
         const KeptSheet* kept = KeptSheet::Of(ws);
         if (!kept || !StandsFor(ws, kept->sheet)) continue;
         for (const KeptSheet::Part& p : kept->parts) {
-            if (!p.cache || !p.source.Moved()) continue;
+            if (!p.cache) continue;
+            // The sheet it summarises, under its name now; none once deleted.
+            const Worksheet* from = nullptr;
+            for (long k = 1; k <= book.Worksheets().Count(); ++k)
+                if (&book.Worksheets().Item(k) == p.sourceSheet) from = p.sourceSheet;
             bool stands = false;
             for (const auto& anchors : p.source.refs)
                 for (const auto& a : anchors)
                     stands = stands || !a->cut;
-            if (!stands) continue; // its cells all went: it reads what it read
+            // Its cells all went, or its sheet: it reads what it read.
+            if (!from || !stands) continue;
             std::optional<std::string> data = Rewritten(p.cache->data, [&](pugi::xml_node root) {
-                return WriteFollowed(Child(Child(root, "cacheSource"), "worksheetSource"), p.source) || true;
+                pugi::xml_node source = Child(Child(root, "cacheSource"), "worksheetSource");
+                AttrLocal(source, "sheet").set_value(from->GetName().c_str());
+                return WriteFollowed(source, p.source) || true;
             });
+            if (data && *data == p.cache->data) continue;
             if (!data) continue;
             auto cache = std::make_shared<OpaquePart>(*p.cache);
             cache->data = std::move(*data);

@@ -378,6 +378,50 @@ TEST(KeptFormulas, FormulasOfRulesTheSheetDoesNotDrawFollowTheCells) {
     }
 }
 
+// A data bar another program wrote twice, as the format's rule and again in
+// the sheet's extension list (its newer form): both stand on the cells, and
+// go once they are all deleted.
+TEST(KeptFormulas, ANewerFormOfAFormatInTheExtensionListFollowsTheCells) {
+    const std::string main = "<conditionalFormatting sqref=\"B2:B5\"><cfRule type=\"dataBar\" priority=\"1\">"
+                             "<dataBar><cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FF638EC6\"/></dataBar>"
+                             "</cfRule></conditionalFormatting>";
+    const std::string newer =
+        "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings>"
+        "<x14:conditionalFormatting xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+        "<x14:cfRule type=\"dataBar\" id=\"{00000000-0000-0000-0000-000000000001}\"><x14:dataBar minLength=\"0\" "
+        "maxLength=\"100\"><x14:cfvo type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/></x14:dataBar></x14:cfRule>"
+        "<xm:sqref>B2:B5</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>";
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> edit;
+        const char* sqref;  // of both forms; empty: neither is written
+    };
+    const Case cases[] = {
+        {"RowInsertedInside", [](Worksheet& ws) { ws.Rows(3).Insert(); }, "B2:B6"},
+        {"RowsInsertedAbove", [](Worksheet& ws) { ws.Range("A1:A2").EntireRow().Insert(); }, "B4:B7"},
+        {"RowDeletedInside", [](Worksheet& ws) { ws.Rows(4).Delete(); }, "B2:B4"},
+        {"ItsColumnDeleted", [](Worksheet& ws) { ws.Columns(2).Delete(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        app.SetDisplayAlerts(false);
+        Workbook& book = xl::openWorkbookFromBytes(
+            app, OneSheetBook("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "", main + newer), "newer.xlsx");
+        c.edit(book.Worksheets().Item(1));
+        xl::SaveReport report;
+        const std::string path = KeptFile(std::string("newer-") + c.name + ".xlsx");
+        xl::saveWorkbook(book, path, &report);
+        EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+        const std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+        const std::string sqref = c.sqref;
+        EXPECT_EQ(Has(sheet, "<conditionalFormatting sqref=\"" + sqref + "\">"), !sqref.empty()) << sheet;
+        EXPECT_EQ(Has(sheet, "<xm:sqref>" + sqref + "</xm:sqref>"), !sqref.empty()) << sheet;
+        EXPECT_EQ(Has(sheet, "<extLst"), !sqref.empty()) << sheet;
+    }
+}
+
 // A kept format's formula with a newer function reads without its prefix and,
 // moved by an edit, is written back with it.
 TEST(KeptFormulas, ConditionalFormatFormulasKeepThePrefixesOfNewerFunctions) {

@@ -402,6 +402,12 @@ const Follow kFollows[] = {
      {"The formulas in Data!C2, Data!C3, Data!C4, Data!C5 are written back as the file that brought them "
       "wrote them, but rows or columns were inserted or deleted, or the formulas copied, since: they may now "
       "read other cells than they meant."}},
+    {"TheSheetThePivotTableSummarisesRenamed",
+     "lo_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").SetName("Costs 2024"); },
+     "xl/pivotCache/pivotCacheDefinition1.xml",
+     {"<worksheetSource ref=\"A10:C14\" sheet=\"Costs 2024\"/>"},
+     {}},
     {"ThePivotTableRightOfAColumn",
      "lo_kept.xlsx",
      [](Workbook& b) { b.Worksheets().Item("Data").Columns(1).Delete(); },

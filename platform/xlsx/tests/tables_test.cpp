@@ -101,6 +101,16 @@ const TableEdit kTableEdits[] = {
      [](Worksheet& ws) { ws.Columns(2).Insert(); },
      {"A1:D4", "A1:D4", "F1:H5", "S!$F$1:$H$5", {"Part", "Column2", "Qty", "Cost"}, {3}, {1}, true},
      {{"B1", "Column2"}, {"C1", "Qty"}}},
+    // A column deleted and one inserted in its place under the same header:
+    // the new column takes the header's name, free again.
+    {"AColumnDeletedAndOneInsertedUnderItsName",
+     [](Worksheet& ws) {
+         ws.Columns(2).Delete();
+         ws.Columns(2).Insert();
+         ws.Range("B1").SetValue(Variant(std::string("Qty")));
+     },
+     {"A1:C4", "A1:C4", "E1:G5", "S!$E$1:$G$5", {"Part", "Qty", "Cost"}, {2}, {1}, true},
+     {{"B1", "Qty"}}},
     {"TheFilteredColumnDeleted",
      [](Worksheet& ws) { ws.Columns(6).Delete(); },
      {"A1:C4", "A1:C4", "E1:F5", "S!$E$1:$F$5", {"Part", "Qty", "Cost"}, {2}, {}, true},
@@ -146,6 +156,46 @@ TEST_P(TablesAndFilters, FollowTheirCells) {
 
 INSTANTIATE_TEST_SUITE_P(Edits, TablesAndFilters, ::testing::ValuesIn(kTableEdits),
                          [](const ::testing::TestParamInfo<TableEdit>& i) { return std::string(i.param.name); });
+
+// Protected areas, a sort and cells marked to ignore an error, as another
+// program wrote them, stand on their cells too.
+TEST(KeptAreas, ProtectedAreasSortsAndIgnoredErrorsFollowTheirCells) {
+    const std::string after =
+        "<protectedRanges><protectedRange name=\"Inputs\" sqref=\"B2:B5 D2\"/></protectedRanges>"
+        "<sortState ref=\"A2:C5\"><sortCondition ref=\"C2:C5\"/></sortState>"
+        "<ignoredErrors><ignoredError sqref=\"C2:C5\" numberStoredAsText=\"1\"/></ignoredErrors>";
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> edit;
+        std::vector<std::string> holds;
+    };
+    const Case cases[] = {
+        {"RowInsertedInside", [](Worksheet& ws) { ws.Rows(3).Insert(); },
+         {"<protectedRange name=\"Inputs\" sqref=\"B2:B6 D2\"/>", "<sortState ref=\"A2:C6\"><sortCondition ref=\"C2:C6\"/>",
+          "<ignoredError sqref=\"C2:C6\" numberStoredAsText=\"1\"/>"}},
+        {"ColumnDeleted", [](Worksheet& ws) { ws.Columns(2).Delete(); },
+         {"<protectedRange name=\"Inputs\" sqref=\"C2\"/>", "<sortState ref=\"A2:B5\"><sortCondition ref=\"B2:B5\"/>",
+          "<ignoredError sqref=\"B2:B5\" numberStoredAsText=\"1\"/>"}},
+        {"RowsDeletedAbove", [](Worksheet& ws) { ws.Rows(1).Delete(); },
+         {"<protectedRange name=\"Inputs\" sqref=\"B1:B4 D1\"/>", "<sortState ref=\"A1:C4\"><sortCondition ref=\"C1:C4\"/>",
+          "<ignoredError sqref=\"C1:C4\" numberStoredAsText=\"1\"/>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        app.SetDisplayAlerts(false);
+        Workbook& book = xl::openWorkbookFromBytes(
+            app, OneSheetBook("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "", after), "areas.xlsx");
+        c.edit(book.Worksheets().Item(1));
+        xl::SaveReport report;
+        const std::string path = KeptFile(std::string("areas-") + c.name + ".xlsx");
+        xl::saveWorkbook(book, path, &report);
+        EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+        const std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+        for (const std::string& text : c.holds)
+            EXPECT_TRUE(Has(sheet, text)) << text << " in " << sheet;
+    }
+}
 
 struct TableRefusal {
     const char* name;
