@@ -111,17 +111,6 @@ struct KeptWorkbook : qelxl::ForeignObject {
     // "workbookProtection", "externalReferences", "pivotCaches", "extLst", ...)
     // and the attributes of <workbookPr> other than the date system.
     std::vector<std::pair<std::string, OpaqueXml>> elements;
-    // Of those, by their index, the ones whose areas follow the cells (the
-    // filter, sorts, protected areas, ignored errors).
-    std::map<size_t, FollowingAreas> elementAreas;
-    // Tables: their parts (which the "tableParts" element points to), with the
-    // areas they name and the anchor of the table itself, whose columns follow.
-    struct Table {
-        std::shared_ptr<const OpaquePart> part;
-        FollowingAreas areas;
-        std::shared_ptr<qelxl::AnchorArea> area;
-    };
-    std::vector<Table> tables;
     std::vector<std::pair<std::string, std::string>> workbookPrAttributes;
     // Sheets the engine does not show (chart sheets, dialog sheets), each
     // after the worksheet it followed (null: first).
