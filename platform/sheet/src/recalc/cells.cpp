@@ -38,9 +38,10 @@ void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, 
     const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
     if (v.IsEmpty() && (!existing || existing->type == VT::Empty)) return;
-    // Writing the constant the cell holds (of the same type) is no change.
-    if (existing && existing->type != VT::Formula && existing->type != VT::Empty &&
-        CachedValue(st, r, c) == v)
+    // Writing the constant the cell holds (of the same type) is no change;
+    // over a text in several fonts it is: the text comes back in one.
+    if (existing && existing->type != VT::Formula && existing->type != VT::Empty && CachedValue(st, r, c) == v &&
+        !(existing->type == VT::Text && st.runs.count(existing->aux)))
         return;
     Cell& cell = Emptied(*this, st, r, c);
     st.PutConstant(cell, v);
