@@ -1,8 +1,9 @@
-// Pictures and charts a file brought are written back as the file wrote them
-// while the program has changed nothing of them but their place, name and
-// visibility, which the anchor as read takes on: what the engine does not
-// model of them (how a picture is anchored, a chart's colours, fonts and
-// number formats) stays as it was.
+// Pictures, charts and shapes a file brought are written back as the file
+// wrote them while the program has changed nothing of them but their place,
+// name and visibility, which the anchor as read takes on: what the engine does
+// not model of them (how a picture is anchored, a chart's colours, fonts and
+// number formats, a shape's theme font) stays as it was. So does a note's text
+// while its runs are as read.
 #pragma once
 
 #include "opaque.h"
