@@ -1,8 +1,9 @@
-// Pictures and charts a file brought are written back as the file wrote them
-// while the program has changed nothing of them but their place, name and
-// visibility, which the anchor as read takes on: what the engine does not
-// model of them (how a picture is anchored, a chart's colours, fonts and
-// number formats) stays as it was.
+// Pictures, charts and shapes a file brought are written back as the file
+// wrote them while the program has changed nothing of them but their place,
+// name and visibility, which the anchor as read takes on: what the engine does
+// not model of them (how a picture is anchored, a chart's colours, fonts and
+// number formats, a shape's theme font) stays as it was. So does a note's text
+// while its runs are as read.
 #pragma once
 
 #include "opaque.h"
@@ -38,6 +39,23 @@ struct ChartAsRead : ModelledAsRead {
 // visibility.
 std::string AnchorState(const qelxl::Shape& s);
 std::string AnchorState(const qelxl::ChartObject& c);
+
+// What the writer draws of a shape, line or text box but for what its anchor
+// as read takes on (place, name, visibility, id): a shape the program has
+// changed nothing else of goes back in its anchor as read, keeping what the
+// engine does not model (a theme's font or colour).
+std::string ShapeXml(const qelxl::Shape& s);
+
+// A note's text as the file wrote it (`xml`, its text element), written back
+// while what the writer makes of the note's runs is as it was (`state`,
+// NoteTextXml): a colour the engine does not model (the system's colour for
+// notes) stays.
+struct NoteTextAsRead : qelxl::ForeignObject {
+    std::string xml, state;
+};
+
+// The text element the writer makes of a note's runs.
+std::string NoteTextXml(const qelxl::TextFrame& text);
 
 // The chart part for what the engine models of a chart; `fingerprint` leaves
 // out what a kept part takes from the chart as it is (the series'

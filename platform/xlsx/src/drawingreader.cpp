@@ -137,8 +137,12 @@ private:
             if (Shape* s = AutoShape(object, p)) {
                 Finish(*s, object, name, visible, locked);
                 s->Placement = PlacementOf(anchor);
-                auto read = std::make_shared<DrawnAsRead>();
-                read->position = seen.position, read->id = seen.id;
+                auto read = std::make_shared<ModelledAsRead>();
+                AsRead(*read, anchor, seen, s->Left, s->Top, s->Width, s->Height);
+                read->name = s->Name();
+                read->written = name;
+                read->visible = s->Visible;
+                read->state = ShapeXml(*s);
                 s->SetFileRecord(std::move(read));
             } else {
                 Keep(anchor, p, seen, "shape", name, visible);

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -326,6 +327,60 @@ void WriteTextBody(XmlWriter& w, const TextFrame& t, const char* element) {
 
 namespace {
 
+// The element of a shape, line or text box; `nonVisual` writes its name, id
+// and visibility, and `placed` says whether its frame holds its place.
+void ShapeElement(XmlWriter& w, const Shape& s, const std::function<void()>& nonVisual, bool placed) {
+    const bool line = s.Type() == msoLine;
+    const bool textBox = s.Type() == msoTextBox;
+    w.Start(line ? "xdr:cxnSp" : "xdr:sp");
+    w.Attr("macro", s.OnAction);
+    if (!line) {
+        w.Attr("textlink", "");
+        if (!s.LockText) w.Attr("fLocksText", "0");
+    }
+    w.Start(line ? "xdr:nvCxnSpPr" : "xdr:nvSpPr");
+    nonVisual();
+    w.Start(line ? "xdr:cNvCxnSpPr" : "xdr:cNvSpPr");
+    if (textBox) w.Attr("txBox", "1");
+    w.End();
+    w.End();
+    w.Start("xdr:spPr");
+    if (placed)
+        Xfrm(w, "a:xfrm", &s, s.Left, s.Top, s.Width, s.Height);
+    else
+        Xfrm(w, "a:xfrm", &s, 0, 0, 0, 0);
+    const char* preset = line                                             ? "line"
+                         : s.AutoShapeType() == msoShapeRoundedRectangle  ? "roundRect"
+                         : s.AutoShapeType() == msoShapeIsoscelesTriangle ? "triangle"
+                         : s.AutoShapeType() == msoShapeOval              ? "ellipse"
+                                                                          : "rect";
+    Geometry(w, preset, s.Adjustments);
+    if (!line) {
+        if (s.Fill.Visible)
+            WriteSolidFill(w, s.Fill.ForeColor.RGB, s.Fill.Transparency);
+        else
+            w.Start("a:noFill"), w.End();
+    }
+    Outline(w, s.Line);
+    Shadow(w, s.Shadow);
+    w.End();
+    if (!line) WriteTextBody(w, s.TextFrame, "xdr:txBody");
+    w.End();
+}
+
+} // namespace
+
+std::string ShapeXml(const Shape& s) {
+    StringSink sink;
+    XmlWriter w(sink);
+    w.SetDrawingText(true);
+    ShapeElement(w, s, [] {}, false);
+    w.Flush();
+    return sink.text + (s.Locked ? "" : "|unlocked");
+}
+
+namespace {
+
 // One drawing part, object by object.
 class DrawingWriter {
 public:
@@ -451,40 +506,14 @@ private:
     }
 
     void AutoShape(Shape& s) {
+        const float now[4] = {s.Left, s.Top, s.Width, s.Height};
+        if (const auto* read = dynamic_cast<const ModelledAsRead*>(s.FileRecord().get());
+            read && !read->anchor.xml.empty() && ShapeXml(s) == read->state) {
+            AsRead(read->anchor, *read, s.Name(), s.Visible, now);
+            return;
+        }
         Place(s.Name(), s.Left, s.Top, s.Width, s.Height, s.Placement);
-        bool line = s.Type() == msoLine;
-        bool textBox = s.Type() == msoTextBox;
-        w_.Start(line ? "xdr:cxnSp" : "xdr:sp");
-        w_.Attr("macro", s.OnAction);
-        if (!line) {
-            w_.Attr("textlink", "");
-            if (!s.LockText) w_.Attr("fLocksText", "0");
-        }
-        w_.Start(line ? "xdr:nvCxnSpPr" : "xdr:nvSpPr");
-        NonVisual(s.Name(), s.Visible);
-        w_.Start(line ? "xdr:cNvCxnSpPr" : "xdr:cNvSpPr");
-        if (textBox) w_.Attr("txBox", "1");
-        w_.End();
-        w_.End();
-        w_.Start("xdr:spPr");
-        Xfrm(w_, "a:xfrm", &s, s.Left, s.Top, s.Width, s.Height);
-        const char* preset = line                                             ? "line"
-                             : s.AutoShapeType() == msoShapeRoundedRectangle  ? "roundRect"
-                             : s.AutoShapeType() == msoShapeIsoscelesTriangle ? "triangle"
-                             : s.AutoShapeType() == msoShapeOval              ? "ellipse"
-                                                                              : "rect";
-        Geometry(w_, preset, s.Adjustments);
-        if (!line) {
-            if (s.Fill.Visible)
-                WriteSolidFill(w_, s.Fill.ForeColor.RGB, s.Fill.Transparency);
-            else
-                w_.Start("a:noFill"), w_.End();
-        }
-        Outline(w_, s.Line);
-        Shadow(w_, s.Shadow);
-        w_.End();
-        if (!line) WriteTextBody(w_, s.TextFrame, "xdr:txBody");
-        w_.End();
+        ShapeElement(w_, s, [&] { NonVisual(s.Name(), s.Visible); }, true);
         ClientData(s.Locked);
     }
 

@@ -1,6 +1,8 @@
 // Notes from the comments part (texts with runs, authors) and their boxes
 // from the legacy drawing (place, size, visibility, fill).
 #include "anchors.h"
+#include "asread.h"
+#include "package.h"
 #include "reader.h"
 #include "refs.h"
 #include "textruns.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace qel::xlsx::detail {
 
@@ -82,6 +85,15 @@ std::map<std::pair<long, long>, Box> ReadBoxes(ReadContext& ctx, const std::stri
     return boxes;
 }
 
+// Whether an element and all in it are named without a prefix, as the
+// comments part the writer makes names them.
+bool Unprefixed(const pugi::xml_node& node) {
+    if (!node || std::strchr(node.name(), ':')) return false;
+    for (pugi::xml_node c : node.children())
+        if (c.type() == pugi::node_element && !Unprefixed(c)) return false;
+    return true;
+}
+
 } // namespace
 
 void ReadNotes(ReadContext& ctx, Worksheet& ws, const std::string& commentsPart, const std::string& vmlPart) {
@@ -101,7 +113,14 @@ void ReadNotes(ReadContext& ctx, Worksheet& ws, const std::string& commentsPart,
         size_t author = c.attribute("authorId").as_uint();
         if (author < authors.size()) note.SetAuthor(authors[author]);
         Shape& box = note.Shape();
-        ApplyRuns(box.TextFrame, ReadRichText(ctx, Child(c, "text"), box.TextFrame.Font()));
+        pugi::xml_node text = Child(c, "text");
+        ApplyRuns(box.TextFrame, ReadRichText(ctx, text, box.TextFrame.Font()));
+        if (Unprefixed(text)) {
+            auto read = std::make_shared<NoteTextAsRead>();
+            read->xml = NodeXml(text);
+            read->state = NoteTextXml(box.TextFrame);
+            box.SetFileRecord(std::move(read));
+        }
         if (auto it = boxes.find({row, col}); it != boxes.end()) {
             const Box& b = it->second;
             if (b.width >= 0) box.Width = static_cast<float>(b.width);

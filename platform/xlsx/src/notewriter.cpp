@@ -1,6 +1,7 @@
 // Notes: their texts with runs in the comments part, and the legacy drawing
 // that gives each note its box (size, place, visibility, fill).
 #include "anchors.h"
+#include "asread.h"
 #include "colors.h"
 #include "refs.h"
 #include "styles.h"
@@ -16,6 +17,21 @@
 namespace qel::xlsx::detail {
 
 using namespace qelxl;
+
+std::string NoteTextXml(const TextFrame& text) {
+    StringSink sink;
+    XmlWriter w(sink);
+    w.Start("text");
+    for (const TextRun& r : RunsOf(text)) {
+        w.Start("r");
+        WriteFont(w, r.font, "rPr", true);
+        w.TextElement("t", r.text);
+        w.End();
+    }
+    w.End();
+    w.Flush();
+    return sink.text;
+}
 
 NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
     (void)index;
@@ -48,14 +64,11 @@ NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
         w.Start("comment");
         w.Attr("ref", CellRef(row, col));
         w.Attr("authorId", authorIndex[note.Author()]);
-        w.Start("text");
-        for (const TextRun& r : RunsOf(note.Shape().TextFrame)) {
-            w.Start("r");
-            WriteFont(w, r.font, "rPr", true);
-            w.TextElement("t", r.text);
-            w.End();
-        }
-        w.End();
+        std::string text = NoteTextXml(note.Shape().TextFrame);
+        if (const auto* read = dynamic_cast<const NoteTextAsRead*>(note.Shape().FileRecord().get());
+            read && read->state == text)
+            text = read->xml;
+        w.Raw(text);
         w.End();
     }
     w.End();

@@ -5,6 +5,7 @@
 #include "packageview.h"
 #include "parts.h"
 
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/chart.h"
 #include "qel/sheet/shapes.h"
 #include "qel/xlsx/xlsx.h"
@@ -223,5 +224,105 @@ TEST_P(DrawingIds, AreUniqueAndKeptWhereTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DrawingIds, ::testing::ValuesIn(kIdCases),
                          [](const ::testing::TestParamInfo<IdCase>& i) { return std::string(i.param.name); });
+
+// What a third writer's text box and note say of their looks comes back as
+// read: a font or colour taken from the theme, a colour by the system's
+// number.
+struct LooksCase {
+    const char* name;
+    const char* part;
+    const char* lines; // the lines of the part that must come back
+};
+
+void PrintTo(const LooksCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LooksCase kLooksCases[] = {
+    {"TextBoxOutline", "officeDocument/worksheet1/drawing1", "/xdr:sp/xdr:spPr/a:ln"},
+    {"TextBoxThemeFont", "officeDocument/worksheet1/drawing1", "/xdr:sp/xdr:(style|txBody)"},
+    {"NoteFontColour", "officeDocument/worksheet1/comments1", "^comments/commentList/comment"},
+};
+
+class ThirdWriterLooks : public ::testing::TestWithParam<LooksCase> {};
+
+TEST_P(ThirdWriterLooks, ComeBackAsRead) {
+    const LooksCase& c = GetParam();
+    Typed t("xlsxwriter_colleague.xlsx");
+    xlsxtest::PackageView before(t.original), after(t.path);
+    auto select = [&](const xlsxtest::PackageView& v) {
+        std::vector<std::string> out;
+        const std::regex wanted(c.lines);
+        for (const std::string& l : PartLines(v, c.part))
+            if (std::regex_search(l, wanted)) out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> was = select(before);
+    ASSERT_FALSE(was.empty());
+    EXPECT_EQ(xlsxtest::Lines(select(after)), xlsxtest::Lines(was));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ThirdWriterLooks, ::testing::ValuesIn(kLooksCases),
+                         [](const ::testing::TestParamInfo<LooksCase>& i) { return std::string(i.param.name); });
+
+// A third writer's text box or note changed here is written as the program
+// draws it; one only moved keeps the rest of its anchor as read.
+struct ThirdWriterChange {
+    const char* name;
+    std::function<void(Worksheet&)> edit;
+    const char* part;
+    std::vector<const char*> present; // lines the saved part has
+    const char* absent;               // a line it has no more, if any
+};
+
+void PrintTo(const ThirdWriterChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Shape& TextBoxOf(Worksheet& ws) {
+    for (long i = 1; i <= ws.Shapes().Count(); ++i)
+        if (ws.Shapes().Item(i).Type() == msoTextBox) return ws.Shapes().Item(i);
+    throw std::runtime_error("no text box");
+}
+
+const ThirdWriterChange kThirdWriterChanges[] = {
+    {"TextBoxNewText", [](Worksheet& ws) { TextBoxOf(ws).TextFrame.SetText("Noise in dB"); },
+     "officeDocument/worksheet1/drawing1", {"/a:t = Noise in dB$"}, "/a:t = Flow in l/s at 1 bar$"},
+    {"TextBoxBold", [](Worksheet& ws) { TextBoxOf(ws).TextFrame.Characters().Bold = true; },
+     "officeDocument/worksheet1/drawing1", {"/a:r/a:rPr b=\"1\""}, nullptr},
+    {"TextBoxOutlineWider", [](Worksheet& ws) { TextBoxOf(ws).Line.Weight = 2; },
+     "officeDocument/worksheet1/drawing1", {"/a:ln w=\"25400\""}, nullptr},
+    {"TextBoxMoved", [](Worksheet& ws) { TextBoxOf(ws).Top += 30; }, "officeDocument/worksheet1/drawing1",
+     {"/xdr:spPr/a:xfrm/a:off x=\"2438400\" y=\"571500\"$", "/xdr:style/a:fontRef idx=\"minor\"$"},
+     "/a:off x=\"2438400\" y=\"190500\"$"},
+    {"NoteNewText", [](Worksheet& ws) { ws.Comments().Item(1).Text("Measured twice"); },
+     "officeDocument/worksheet1/comments1", {"/t = Measured twice$"}, "/t = Measured on the rig$"},
+    {"NoteBold", [](Worksheet& ws) { ws.Comments().Item(1).Shape().TextFrame.Characters().Bold = true; },
+     "officeDocument/worksheet1/comments1", {"/r/rPr/b$"}, nullptr},
+};
+
+class ThirdWriterChanged : public ::testing::TestWithParam<ThirdWriterChange> {};
+
+TEST_P(ThirdWriterChanged, IsWrittenAsDrawnHere) {
+    const ThirdWriterChange& c = GetParam();
+    Typed t("xlsxwriter_colleague.xlsx", [&](Workbook& b) { c.edit(b.Worksheets().Item("Data")); });
+    xlsxtest::PackageView after(t.path);
+    const std::vector<std::string>& lines = PartLines(after, c.part);
+    auto has = [&](const char* pattern) {
+        const std::regex wanted(pattern);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return std::regex_search(l, wanted); });
+    };
+    for (const char* p : c.present)
+        EXPECT_TRUE(has(p)) << p << "\n" << xlsxtest::Lines(lines);
+    if (c.absent) {
+        EXPECT_FALSE(has(c.absent)) << xlsxtest::Lines(lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ThirdWriterChanged, ::testing::ValuesIn(kThirdWriterChanges),
+                         [](const ::testing::TestParamInfo<ThirdWriterChange>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
