@@ -333,6 +333,44 @@ TEST_F(UndoTest, UndoingARowDeleteGivesBackTheFormulasItTurnedIntoRefErrors) {
     EXPECT_EQ(s2.Range("A1").Value(), qel::Variant(20.0));
 }
 
+// A protected sheet that allows inserting or deleting rows: the edit it
+// allowed is undone and redone, even where the opposite edit is not allowed
+// and the lines hold locked cells.
+TEST_F(UndoTest, AnEditTheProtectionAllowedIsUndoneAndRedone) {
+    struct Case {
+        const char* name;
+        bool insertRows, deleteRows;
+        bool insert;
+    };
+    const Case cases[] = {{"inserting allowed", true, false, true}, {"deleting allowed", false, true, false}};
+    StartWithBook();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelxl::Worksheet& ws = book->Worksheets().Add(nullptr, &Sheet1());
+        ws.Activate();
+        window->Sync();
+        ws.Range("A1:A5").SetValues({{10.0}, {20.0}, {30.0}, {40.0}, {50.0}});
+        ws.Protect();
+        qelxl::SheetAllowances allows;
+        allows.insertRows = c.insertRows;
+        allows.deleteRows = c.deleteRows;
+        ws.SetAllowances(allows);
+        Structural(c.insert ? Kind::InsertRows : Kind::DeleteRows, "3:3", 0, c.insert,
+                   c.insert ? "Insert Rows" : "Delete Rows");
+        const qel::Variant edited = ws.Range("A3").Value();
+        ASSERT_EQ(edited, c.insert ? qel::Variant() : qel::Variant(40.0));
+        Keys(Qt::Key_Z);
+        EXPECT_EQ(ws.Range("A3").Value(), qel::Variant(30.0));
+        EXPECT_EQ(ws.Range("A5").Value(), qel::Variant(50.0));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{});
+        EXPECT_TRUE(Redo()->isEnabled());
+        Keys(Qt::Key_Y);
+        EXPECT_EQ(ws.Range("A3").Value(), edited);
+        EXPECT_TRUE(ws.ProtectContents());
+        EXPECT_FALSE(ws.ProtectionMode()) << "the sheet is protected against the user again";
+    }
+}
+
 TEST_F(UndoTest, UndoingARowDeleteGivesBackAnArrayBlockThatReadIt) {
     StartWithBook();
     qelxl::Worksheet& s2 = book->Worksheets().Item(2);

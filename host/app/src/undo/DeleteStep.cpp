@@ -41,6 +41,7 @@ public:
 
     void Back(UndoList& list) override {
         Worksheet& ws = list.Live(sheet_);
+        const Worksheet::ProgramEdits asMade(ws);
         InsertPlain(qelxl::Range(ws, areas_.front()), InsertShift(kind_));
         if (sizes_) PutLines(*sizes_, ws);
         // Formulas a file brought that are written back as text note the
@@ -55,6 +56,7 @@ public:
 
     void Again(UndoList& list) override {
         Worksheet& ws = list.Live(sheet_);
+        const Worksheet::ProgramEdits asMade(ws);
         StartJournal(ws.Parent());
         qelxl::Range(ws, areas_.front()).Delete(DeleteShift(kind_));
         StopJournal();

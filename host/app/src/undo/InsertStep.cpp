@@ -31,6 +31,7 @@ public:
 
     void Back(UndoList& list) override {
         Worksheet& ws = list.Live(sheet_);
+        const Worksheet::ProgramEdits asMade(ws);
         qelxl::Range(ws, areas_.front()).Delete(DeleteShift(kind_));
         RestoreJournal(list);
         Changed(list, ws, areas_);
@@ -38,6 +39,7 @@ public:
 
     void Again(UndoList& list) override {
         Worksheet& ws = list.Live(sheet_);
+        const Worksheet::ProgramEdits asMade(ws);
         StartJournal(ws.Parent());
         InsertPlain(qelxl::Range(ws, areas_.front()), InsertShift(kind_));
         StopJournal();

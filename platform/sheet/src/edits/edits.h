@@ -14,7 +14,6 @@
 #include "formula/code.h"
 #include "recalc/recalc.h"
 
-#include "qel/sheet/editjournal.h"
 #include "qel/sheet/types.h"
 
 #include <cstdint>
@@ -24,6 +23,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+namespace qelxl {
+class EditJournal;
+}
 
 namespace qelxl::detail {
 

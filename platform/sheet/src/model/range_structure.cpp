@@ -16,7 +16,8 @@ void CheckStructure(Worksheet& ws, const std::vector<Area>& areas, bool insert) 
     if (!ws.ProtectContents() || ws.ProtectionMode()) return;
     for (const Area& a : areas)
         if (!LinesAllowed(ws, a, insert ? LineEdit::Insert : LineEdit::Delete))
-            qel::Raise(1004, "Range", "Insert method of Range class failed");
+            qel::Raise(1004, "Range",
+                       insert ? "Insert method of Range class failed" : "Delete method of Range class failed");
 }
 
 // Whole rows (or columns) copied take their heights (widths) and hidden

@@ -350,6 +350,20 @@ public:
     bool ProtectContents() const { return protected_; }
     bool ProtectDrawingObjects() const { return protected_ && drawings_; }
     bool ProtectionMode() const { return protected_ && uiOnly_; }
+    // While one lives, the sheet's protection keeps out the user only, as
+    // user-interface-only protection does: Undo and Redo of an edit the
+    // protection allowed make its opposite, and put back locked cells.
+    class ProgramEdits {
+    public:
+        explicit ProgramEdits(Worksheet& ws) : ws_(ws), was_(ws.uiOnly_) { ws.uiOnly_ = true; }
+        ~ProgramEdits() { ws_.uiOnly_ = was_; }
+        ProgramEdits(const ProgramEdits&) = delete;
+        ProgramEdits& operator=(const ProgramEdits&) = delete;
+
+    private:
+        Worksheet& ws_;
+        bool was_;
+    };
 
     // The sheet's name in code ("Sheet1"), unique within its workbook; 1004 for
     // one that is taken or is no identifier.
