@@ -565,8 +565,22 @@ TEST(RoundTrip, ObjectsAnchoredToThePageOrACellFollowTheLinesAsAnchored) {
         const size_t start = drawing.rfind("Anchor", at);
         return drawing.substr(drawing.rfind('<', start), at - drawing.rfind('<', start));
     };
-    EXPECT_NE(anchorOf("Absolute").find("editAs=\"absolute\""), std::string::npos) << anchorOf("Absolute");
-    EXPECT_NE(anchorOf("One cell").find("editAs=\"oneCell\""), std::string::npos) << anchorOf("One cell");
+    // Unchanged but for their places, they keep the anchors the file gave them.
+    EXPECT_EQ(anchorOf("Absolute").rfind("<xdr:absoluteAnchor>", 0), 0u) << anchorOf("Absolute");
+    EXPECT_EQ(anchorOf("One cell").rfind("<xdr:oneCellAnchor>", 0), 0u) << anchorOf("One cell");
+    // Drawn anew, each says how it is anchored.
+    absolute.Fill.ForeColor.SetRGB(255);
+    one.Fill.ForeColor.SetRGB(255);
+    saveWorkbook(book, path);
+    const std::string anew = Part(path, "xl/drawings/drawing1.xml");
+    auto anchorAnew = [&](const std::string& name) {
+        const size_t at = anew.find("name=\"" + name + "\"");
+        if (at == std::string::npos) return std::string();
+        const size_t start = anew.rfind("Anchor", at);
+        return anew.substr(anew.rfind('<', start), at - anew.rfind('<', start));
+    };
+    EXPECT_NE(anchorAnew("Absolute").find("editAs=\"absolute\""), std::string::npos) << anchorAnew("Absolute");
+    EXPECT_NE(anchorAnew("One cell").find("editAs=\"oneCell\""), std::string::npos) << anchorAnew("One cell");
     Application other;
     Worksheet& back = openWorkbook(other, path).Worksheets().Item("Data");
     EXPECT_NEAR(back.Shapes().Item("Absolute").Left, was[1][0], 0.01);
