@@ -245,7 +245,12 @@ void MainWindow::CommitFormulaBar() {
 bool MainWindow::EnterFormulaBar() {
     if (!formula_->isModified() || area_->Editing() || addin_->Busy() || !area_->Sheet()) return true;
     formula_->setModified(false);
-    if (area_->TypeIntoActiveCell(formula_->text()) != qelxl::EntryResult::Retry) return true;
+    if (area_->TypeIntoActiveCell(formula_->text()) != qelxl::EntryResult::Retry) {
+        // The entry ended, as on Enter: the next keys start another in the
+        // cell, not in front of this one's text.
+        if (formula_->hasFocus()) area_->setFocus();
+        return true;
+    }
     formula_->setModified(true);
     formula_->setFocus();
     formula_->selectAll();

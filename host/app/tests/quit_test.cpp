@@ -230,6 +230,22 @@ TEST_P(ClosingWhileTyping, AnEntryThatCannotGoInSaysWhyAndNothingCloses) {
     EXPECT_EQ(Typed(), QString("=1+")) << "the entry is not there to be mended";
 }
 
+// Cancelled at the question, the entry is in and has ended: the next keys
+// start another in the active cell, as after Enter.
+TEST_P(ClosingWhileTyping, CancelledTheNextKeysStartANewEntry) {
+    ASSERT_NO_FATAL_FAILURE(SavedThenTyping("Flowrate"));
+    Answering({qel::vbCancel});
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(app.Workbooks().Count(), 1);
+    EXPECT_EQ(Active().Range("A2").Value(), qel::Variant("Flowrate"));
+    EXPECT_EQ(Typed(), QString());
+    qelxl::Range at = app.ActiveCell();
+    PressKeys("s");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(at.Value(), qel::Variant("s"));
+    EXPECT_EQ(Active().Range("A2").Value(), qel::Variant(at.Row() == 2 ? "s" : "Flowrate"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Closing, ClosingWhileTyping,
                          ::testing::Values(Typing{false, false}, Typing{true, false}, Typing{false, true},
                                            Typing{true, true}),
