@@ -50,6 +50,13 @@ bool FollowingAreas::Moved() const {
     return false;
 }
 
+bool FollowingAreas::Stands() const {
+    for (const auto& anchors : refs)
+        for (const auto& a : anchors)
+            if (!a->cut) return true;
+    return false;
+}
+
 FollowingAreas FollowAreas(const pugi::xml_node& root, std::vector<std::string> names, const AnchorMaker& make,
                            std::vector<std::pair<std::string, std::string>> texts) {
     FollowingAreas f;

@@ -30,6 +30,8 @@ struct FollowingAreas {
     std::vector<std::vector<std::shared_ptr<qelxl::AnchorArea>>> refs;
     // Whether an edit moved, resized or took away any of them.
     bool Moved() const;
+    // Whether any of them is still on the sheet.
+    bool Stands() const;
 };
 
 // Makes the anchor of an area read from the attribute `name` of `node`.

@@ -6,6 +6,7 @@
 
 #include "asread.h"
 #include "kept.h"
+#include "keptwriter.h"
 #include "package.h"
 #include "refs.h"
 

@@ -84,9 +84,6 @@ struct NoteParts {
     std::string comments, vml;
 };
 NoteParts WriteNotes(WriteContext& ctx, qelxl::Worksheet& ws, long index);
-// Pivot caches made from areas that edits moved are written for where those
-// stand now, wherever the package points to them (before any is written).
-void FollowPivotSources(WriteContext& ctx, qelxl::Workbook& book);
 
 // A conditional format's formula as the file writes it, moved from the rule's
 // origin to the area's first cell. A text without "=" is a constant: a number

@@ -1,0 +1,290 @@
+// What a file brought for a sheet that the engine does not model, written
+// for where the cells it stands on are now: kept elements (a filter, sorts,
+// protected areas), tables, conditional formats, the parts a sheet points to
+// (pivot tables, threaded comments) and the pivot caches made from its cells.
+#include "following.h"
+#include "kept.h"
+#include "keptwriter.h"
+#include "package.h"
+#include "refs.h"
+#include "writer.h"
+
+#include "qel/error.h"
+#include "qel/sheet/editjournal.h"
+#include "qel/sheet/fileaccess.h"
+#include "qel/sheet/formulahost.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qel::xlsx::detail {
+
+using namespace qelxl;
+
+namespace {
+
+// A table's part for where its cells stand: its area, filter and sorts, and
+// its columns, those inserted since named by their header cells (or, with no
+// header row, as a header would be named: "Column" and its place in the table,
+// or the next free number); nullopt once all its cells went.
+std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const KeptSheet::Table& t) {
+    if (!t.areas.Moved()) return t.part;
+    if (t.area->cut) return std::nullopt;
+    std::optional<std::string> data = Rewritten(t.part->data, [&](pugi::xml_node root) {
+        if (!WriteFollowed(root, t.areas)) return false;
+        pugi::xml_node list = Child(root, "tableColumns");
+        std::vector<pugi::xml_node> read = Children(list, "tableColumn");
+        long id = 0;
+        std::set<std::string> names; // of the columns that stay
+        for (pugi::xml_node c : read)
+            id = std::max<long>(id, c.attribute("id").as_int());
+        for (long was : t.area->columns)
+            if (was >= 0 && static_cast<size_t>(was) < read.size())
+                names.insert(read[static_cast<size_t>(was)].attribute("name").value());
+        pugi::xml_document held; // the columns read, while the list is made again
+        for (pugi::xml_node c : read)
+            held.append_copy(c);
+        std::vector<pugi::xml_node> old = Children(held, "tableColumn");
+        for (pugi::xml_node c : read)
+            list.remove_child(c);
+        const Area& a = t.area->area;
+        for (size_t i = 0; i < t.area->columns.size(); ++i) {
+            const long was = t.area->columns[i];
+            if (was >= 0 && static_cast<size_t>(was) < old.size()) {
+                list.append_copy(old[static_cast<size_t>(was)]);
+                continue;
+            }
+            std::string name;
+            if (t.area->headerRows > 0) {
+                Variant v = ws.Cells(a.row1, a.col1 + static_cast<long>(i)).Value();
+                if (v.IsString()) name = v.AsString();
+            }
+            for (long n = static_cast<long>(i) + 1; name.empty() || names.count(name); ++n)
+                name = "Column" + std::to_string(n);
+            names.insert(name);
+            pugi::xml_node c = list.append_child(read.empty() ? "tableColumn" : read.front().name());
+            c.append_attribute("id") = static_cast<long long>(++id);
+            c.append_attribute("name") = name.c_str();
+        }
+        AttrLocal(list, "count").set_value(static_cast<unsigned long long>(t.area->columns.size()));
+        return true;
+    });
+    if (!data) return std::nullopt;
+    auto part = std::make_shared<OpaquePart>(*t.part);
+    part->data = std::move(*data);
+    return part;
+}
+
+} // namespace
+
+// A kept part that stands on cells goes back for where they stand now, on
+// the sheet it was read for, and goes with them when all of them went; else
+// (the notes of threaded comments changed) the save says it left it out.
+std::optional<OpaqueRel> KeptPart(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const KeptSheet::Part& p) {
+    std::string why;
+    if (!StandsFor(ws, kept.sheet)) why = "it stays with the sheet it was read for, not with this copy";
+    for (const auto& [anchor, text] : p.notes) {
+        if (anchor->cut) continue; // the cell went, and its note with it
+        const Comment* note = ws.Objects().Comments.Find(anchor->area.row1, anchor->area.col1);
+        if (why.empty() && (!note || note->Text() != text)) why = "the notes they belong to were changed";
+    }
+    if (!why.empty()) {
+        ctx.warnings.push_back("The save left out " + p.what + " of the sheet \"" + ws.GetName() + "\": " + why +
+                               ".");
+        return std::nullopt;
+    }
+    if (!p.areas.Moved() || !p.rel.part) return p.rel;
+    if (!p.areas.Stands()) return std::nullopt;
+    std::optional<std::string> data =
+        Rewritten(p.rel.part->data, [&](pugi::xml_node root) { return WriteFollowed(root, p.areas); });
+    if (!data) return std::nullopt;
+    OpaqueRel moved = p.rel;
+    auto part = std::make_shared<OpaquePart>(*p.rel.part);
+    part->data = std::move(*data);
+    moved.part = std::move(part);
+    return moved;
+}
+
+// A kept element of the sheet for where the areas it names stand; nullopt
+// when it went with them.
+std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_t index) {
+    const OpaqueXml& x = kept.elements[index].second;
+    if (!StandsFor(ws, kept.sheet)) return x;
+    if (kept.elements[index].first == "tableParts" && !kept.tables.empty()) {
+        // Each table for where its cells stand; one whose cells all went goes.
+        OpaqueXml out = x;
+        std::vector<std::string> gone;
+        for (OpaqueRel& r : out.rels)
+            for (const KeptSheet::Table& t : kept.tables)
+                if (r.part == t.part) {
+                    if (auto part = KeptTable(ws, t))
+                        r.part = *part;
+                    else
+                        gone.push_back(r.id);
+                }
+        if (gone.empty()) return out;
+        std::erase_if(out.rels, [&](const OpaqueRel& r) {
+            return std::find(gone.begin(), gone.end(), r.id) != gone.end();
+        });
+        if (out.rels.empty()) return std::nullopt;
+        std::optional<std::string> xml = Rewritten(out.xml, [&](pugi::xml_node root) {
+            for (pugi::xml_node p : Children(root, "tablePart"))
+                if (std::find(gone.begin(), gone.end(), AttrLocal(p, "id").value()) != gone.end())
+                    root.remove_child(p);
+            AttrLocal(root, "count").set_value(static_cast<unsigned long long>(out.rels.size()));
+            return true;
+        });
+        if (!xml) return std::nullopt;
+        out.xml = std::move(*xml);
+        return out;
+    }
+    auto areas = kept.elementAreas.find(index);
+    if (areas == kept.elementAreas.end() || !areas->second.Moved()) return x;
+    std::optional<std::string> xml =
+        Rewritten(x.xml, [&](pugi::xml_node root) { return WriteFollowed(root, areas->second); });
+    if (!xml) return std::nullopt;
+    return OpaqueXml{std::move(*xml), x.rels};
+}
+
+// A kept conditional format as it goes back: at the areas the sheet's edits
+// moved it to, its formulas read from its new first cell as the sheet draws
+// them; nullopt when its cells were cleared of it, or when an edit cut
+// through it (the save says so). A copy of the sheet writes it where it was
+// read.
+std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept,
+                                       const KeptSheet::Condition& c) {
+    const bool copy = !StandsFor(ws, kept.sheet);
+    std::vector<Area> areas;
+    bool moved = false;
+    for (size_t i = 0; i < c.areas.size(); ++i) {
+        const auto& anchor = i < c.anchors.size() && !copy ? c.anchors[i] : nullptr;
+        if (!anchor || !anchor->cut) areas.push_back(anchor ? anchor->area : c.areas[i]);
+        moved = moved || (anchor && anchor->moved);
+    }
+    if (areas.empty()) return std::nullopt; // every cell of it was deleted
+    std::string why;
+    // The rules the sheet draws of it, as its edits left their formulas.
+    std::map<const FormatCondition*, FormatGrid::PlacedCondition> now;
+    bool changed = false;
+    if (!copy)
+        for (const FormatGrid::PlacedCondition& p : ws.Objects().Formats.FormatConditions())
+            for (const auto& rule : c.rules)
+                if (p.added == rule.get() && now.emplace(p.added, p).second)
+                    changed = changed || p.rule != p.added;
+    std::string xml = c.xml.xml;
+    if (why.empty() && (moved || changed) && !areas.empty()) {
+        pugi::xml_document doc;
+        pugi::xml_node root;
+        if (doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
+            root = doc.document_element();
+        if (!root) why = "its element could not be written for its new place";
+        AttrLocal(root, "sqref").set_value(AreasRef(areas).c_str());
+        const Area& from = c.areas.front();
+        const Area& to = areas.front();
+        // A rule the sheet draws takes its formulas from there: they followed
+        // each edit as cell formulas do, where moving the file's text from the
+        // old first cell would leave absolute references behind. The rules
+        // were read one per cfRule of the kinds the sheet draws, in order.
+        // The other rules' formulas followed the cells on the first anchor,
+        // unless all of its cells went.
+        std::map<pugi::xml_node, std::string> followed;
+        if (const auto& first = c.anchors.empty() || copy ? nullptr : c.anchors.front(); first && !first->cut) {
+            std::vector<pugi::xml_node> undrawn = UndrawnFormulas(root);
+            if (undrawn.size() == first->formulas.size())
+                for (size_t i = 0; i < undrawn.size(); ++i)
+                    followed[undrawn[i]] = first->formulas[i];
+        }
+        std::map<pugi::xml_node, const FormatGrid::PlacedCondition*> drawn;
+        size_t read = 0;
+        for (pugi::xml_node r : Children(root, "cfRule")) {
+            std::string_view type = r.attribute("type").value();
+            if (type != "cellIs" && type != "expression" && type != "colorScale") continue;
+            if (read < c.rules.size())
+                if (auto at = now.find(c.rules[read].get()); at != now.end()) drawn[r] = &at->second;
+            ++read;
+        }
+        std::vector<pugi::xml_node> todo{root};
+        while (!todo.empty() && why.empty()) {
+            pugi::xml_node n = todo.back();
+            todo.pop_back();
+            if (auto at = drawn.find(n); at != drawn.end()) {
+                const FormatGrid::PlacedCondition& p = *at->second;
+                std::vector<pugi::xml_node> formulas = Children(n, "formula");
+                const std::string* texts[] = {&p.rule->Formula1, &p.rule->Formula2};
+                try {
+                    for (size_t i = 0; i < formulas.size() && i < 2; ++i)
+                        if (!texts[i]->empty())
+                            formulas[i].text().set(FileFormula(ws.Parent(), *texts[i], p.originRow,
+                                                               p.originCol, to.row1, to.col1)
+                                                       .c_str());
+                } catch (const qel::Error&) {
+                    why = "rows or columns were inserted or deleted before it and its formulas could not "
+                          "follow";
+                }
+                continue;
+            }
+            for (pugi::xml_node k : n.children())
+                if (k.type() == pugi::node_element) todo.push_back(k);
+            if (Local(n) != "formula") continue;
+            try {
+                if (auto at = followed.find(n); at != followed.end()) {
+                    const Area& a = c.anchors.front()->area;
+                    n.text().set(FileFormula(ws.Parent(), at->second, a.row1, a.col1, to.row1, to.col1).c_str());
+                    continue;
+                }
+                std::string text = MoveFormula(ws.Parent(), std::string("=") + n.text().get(), from.row1,
+                                               from.col1, to.row1, to.col1);
+                n.text().set(
+                    FormulaForFile(std::string_view(text).substr(text.empty() || text[0] != '=' ? 0 : 1))
+                        .c_str());
+            } catch (const qel::Error&) {
+                why = "rows or columns were inserted or deleted before it and its formulas could not follow";
+            }
+        }
+        if (root) xml = NodeXml(root);
+    }
+    if (!why.empty()) {
+        ctx.warnings.push_back("The save left out the conditional format on " + ws.GetName() + "!" +
+                               AreasRef(c.areas) + " (as the file had it): " + why + ".");
+        return std::nullopt;
+    }
+    bool alive = std::any_of(areas.begin(), areas.end(),
+                             [&](const Area& a) { return ws.Objects().Formats.FormatConditionCount(a) > 0; });
+    if (!alive) return std::nullopt;
+    return OpaqueXml{std::move(xml), c.xml.rels};
+}
+
+void FollowPivotSources(WriteContext& ctx, Workbook& book) {
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        const KeptSheet* kept = KeptSheet::Of(ws);
+        if (!kept || !StandsFor(ws, kept->sheet)) continue;
+        for (const KeptSheet::Part& p : kept->parts) {
+            if (!p.cache) continue;
+            // The sheet it summarises, under its name now; none once deleted.
+            const Worksheet* from = nullptr;
+            for (long k = 1; k <= book.Worksheets().Count(); ++k)
+                if (&book.Worksheets().Item(k) == p.sourceSheet) from = p.sourceSheet;
+            // Its cells all went, or its sheet: it reads what it read.
+            if (!from || !p.source.Stands()) continue;
+            std::optional<std::string> data = Rewritten(p.cache->data, [&](pugi::xml_node root) {
+                pugi::xml_node source = Child(Child(root, "cacheSource"), "worksheetSource");
+                AttrLocal(source, "sheet").set_value(from->GetName().c_str());
+                return WriteFollowed(source, p.source) || true;
+            });
+            if (!data || *data == p.cache->data) continue;
+            auto cache = std::make_shared<OpaquePart>(*p.cache);
+            cache->data = std::move(*data);
+            ctx.opaque.Instead(p.cache, std::move(cache));
+        }
+    }
+}
+
+} // namespace qel::xlsx::detail
