@@ -11,11 +11,11 @@
 
 #include "qelWorkbench/Addin.h"
 
+#include "qel/gui/keyboard.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -322,12 +322,9 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-        tab_ = back ? -1 : 1;
+        const int step = qel::gui::ListTab(*event);
+        if (!step) return false;
+        tab_ = step;
         chosen_ = menu_.activeAction();
         menu_.close();
         return true;

@@ -244,6 +244,18 @@ private:
     }
 };
 
+} // namespace
+
+int ListTab(const QEvent& event) {
+    if (event.type() != QEvent::KeyPress) return 0;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    if (key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) return 0;
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return 0;
+    return key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier) ? -1 : 1;
+}
+
+namespace {
+
 // Tab in a drop-down list that is open takes the row it is on, closes the
 // list and goes on from the box, as Tab does in a closed one.
 class ComboTab : public QObject {
@@ -256,10 +268,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
+        if (!ListTab(*event)) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
         const QModelIndex row = combo_.view()->currentIndex();
         if (row.isValid()) combo_.setCurrentIndex(row.row());
         combo_.hidePopup();

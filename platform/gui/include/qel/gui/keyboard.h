@@ -3,6 +3,7 @@
 #pragma once
 
 class QAction;
+class QEvent;
 class QMainWindow;
 class QWidget;
 
@@ -48,5 +49,9 @@ void TakeKeyboardOnShow(QWidget& window);
 // Clicks the window's default button where it is shown and enabled, as Enter
 // does; false where there is none.
 bool PressDefaultButton(QWidget& window);
+
+// An open list's Tab: 1 for Tab, -1 for Shift+Tab, 0 for any other event
+// (Tab with Ctrl or Alt among them). The list takes its row and moves on.
+int ListTab(const QEvent& event);
 
 } // namespace qel::gui
