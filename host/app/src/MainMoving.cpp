@@ -6,7 +6,6 @@
 
 #include "FindDialog.h"
 #include "QtStrings.h"
-#include "UndoList.h"
 #include "WorkProgress.h"
 
 #include "qelWorkbench/app/SheetArea.h"
@@ -299,16 +298,6 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         return any;
     };
     // One undo takes back the whole replace: the other sheets' edits are parts of the first's.
-    // The window waits on the cells kept for it.
-    struct Waiting {
-        UndoList& undo;
-        Waiting(UndoList& u, WorkProgress& p) : undo(u) {
-            undo.SetWaiting([&p, n = 0L]() mutable {
-                if (n++ % 256 == 0) p.Wait();
-            });
-        }
-        ~Waiting() { undo.SetWaiting({}); }
-    } waiting(*undo_, progress);
     if (!order.empty())
         UserEdit(scopeOn(order.front()), [&] {
             bool any = replaceOn(order.front());

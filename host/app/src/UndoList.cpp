@@ -1,5 +1,7 @@
 #include "UndoList.h"
-#include "undo/KindStep.h"
+
+#include "qel/sheet/editrecord.h"
+#include "qel/sheet/fileaccess.h"
 
 #include <string>
 #include <utility>
@@ -7,82 +9,76 @@
 
 namespace qelWorkbench::app {
 
+using qelxl::Area;
 using qelxl::Range;
 using qelxl::Worksheet;
 
-// One entry of the list: the step of the edit's kind, and the edits made
-// within it (the cut cells a paste clears), which one undo takes back with it.
+// One entry of the list: its record, and where the window shows it.
 struct UndoList::Step {
     std::string caption;
-    EditScope::Kind kind = EditScope::Kind::Cells;
-    std::unique_ptr<undo::KindStep> own;
-    std::vector<StepPtr> parts; // in the order they were made
-
-    long Cells() const {
-        long cells = own->Cells();
-        for (const StepPtr& part : parts)
-            cells += part->Cells();
-        return cells;
-    }
-    bool TooLarge() const {
-        for (const StepPtr& part : parts)
-            if (part->TooLarge()) return true;
-        return own->TooLarge();
-    }
-    void Back(UndoList& list) {
-        // The parts were made after this edit began: they go back first.
-        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-            (*it)->Back(list);
-        own->Back(list);
-    }
-    void Again(UndoList& list) {
-        for (const StepPtr& part : parts)
-            part->Again(list);
-        own->Again(list);
-    }
-    bool Holds(const UndoList& list, bool undone) const {
-        for (const StepPtr& part : parts)
-            if (!part->Holds(list, undone)) return false;
-        return own->Holds(list, undone);
-    }
+    // The cells the edit wrote, selected after an undo (`before`) or a redo
+    // (`after`); a move of cells has its block on either side. SheetChange
+    // is raised for them, as for any change.
+    struct Place {
+        Worksheet* sheet = nullptr;
+        std::vector<Area> areas;
+        bool selected = true;
+    };
+    Place before, after;
+    // The active sheet on either side of a change of the sheets.
+    qelxl::Workbook* book = nullptr;
+    Worksheet* activeBefore = nullptr;
+    Worksheet* activeAfter = nullptr;
+    // What the record will hold, as far as Begin can tell (a sheet about to
+    // be deleted stays with it whole).
+    long held = 0;
+    std::unique_ptr<qelxl::EditRecord> record; // none for a part of another edit
+    std::optional<qelxl::Recorded> recording;  // while the edit runs
 };
 
-// ---------------------------------------------------------------- the list
+namespace {
+
+using Kind = EditScope::Kind;
+
+// The areas an edit of `scope` reaches: whole lines for line edits.
+std::vector<Area> Reach(const EditScope& scope) {
+    const Kind k = scope.kind;
+    const bool rows = k == Kind::InsertRows || k == Kind::DeleteRows || k == Kind::RowSizes;
+    const bool columns = k == Kind::InsertColumns || k == Kind::DeleteColumns || k == Kind::ColumnSizes;
+    std::vector<Area> areas;
+    for (const Area& a : scope.area.AreaList()) {
+        if (rows)
+            areas.push_back({a.row1, 1, a.row2, qelxl::kMaxColumns});
+        else if (columns)
+            areas.push_back({1, a.col1, qelxl::kMaxRows, a.col2});
+        else
+            areas.push_back(a);
+    }
+    return areas;
+}
+
+long StoredCells(Worksheet& ws) {
+    long cells = 0;
+    qelxl::ForEachStoredCell(ws, [&](const qelxl::StoredCell&) { ++cells; });
+    return cells;
+}
+
+} // namespace
 
 UndoList::UndoList(qelxl::Application& app, long cellLimit) : app_(&app), cellLimit_(cellLimit) {
-    Follow();
     mark_ = Now();
 }
 
-UndoList::~UndoList() {
-    for (long i = 1; i <= app_->Workbooks().Count(); ++i)
-        app_->Workbooks().Item(i).RemoveEditFollower(&follower_);
-}
-
-void UndoList::Follow() {
-    // Removed first: a workbook is followed once, and one opened where a
-    // closed one stood is followed too.
-    for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
-        qelxl::Workbook& book = app_->Workbooks().Item(i);
-        book.RemoveEditFollower(&follower_);
-        book.AddEditFollower(&follower_);
-    }
-}
+UndoList::~UndoList() = default;
 
 void UndoList::StepDeleter::operator()(Step* step) const {
     delete step;
 }
 
 ChangeMark UndoList::Now() const {
-    if (stillDepth_ == 0) return TakeChangeMark(*app_, follower_.edits);
-    if (!still_) still_ = TakeChangeMark(*app_, follower_.edits);
+    if (stillDepth_ == 0) return TakeChangeMark(*app_);
+    if (!still_) still_ = TakeChangeMark(*app_);
     return *still_;
-}
-
-Worksheet& UndoList::Live(Worksheet* recorded) const {
-    for (auto it = renewed_.find(recorded); it != renewed_.end(); it = renewed_.find(recorded))
-        recorded = it->second;
-    return *recorded;
 }
 
 UndoList::StepPtr UndoList::Begin(const EditScope& scope, bool part) {
@@ -90,22 +86,38 @@ UndoList::StepPtr UndoList::Begin(const EditScope& scope, bool part) {
     if (!part && Stale()) Clear();
     StepPtr step(new Step());
     step->caption = scope.caption;
-    step->kind = scope.kind;
-    step->own = undo::MakeStep(scope.kind);
-    step->own->TakeBefore(scope, *this);
+    switch (scope.kind) {
+    case Kind::Sheets:
+        step->book = scope.area.IsNothing() ? &app_->ActiveWorkbook() : &scope.area.Parent().Parent();
+        step->activeBefore = &step->book->ActiveSheet();
+        if (!scope.area.IsNothing()) step->held = StoredCells(scope.area.Parent());
+        break;
+    case Kind::ShapeText:
+        break;
+    case Kind::MoveCells:
+        step->before = {&scope.area.Parent(), {scope.area.AreaList().front()}};
+        step->after = {&scope.destination.Parent(), {scope.destination.AreaList().front()}};
+        break;
+    default:
+        step->before = {&scope.area.Parent(), Reach(scope)};
+        step->before.selected = scope.kind != Kind::RowSizes && scope.kind != Kind::ColumnSizes;
+        step->after = step->before;
+    }
+    if (!part) {
+        step->record = std::make_unique<qelxl::EditRecord>();
+        step->record->SetLimit(cellLimit_);
+        step->recording.emplace(step->record.get());
+    }
     return step;
 }
 
 UndoList::Kept UndoList::Keep(StepPtr step) {
-    if (step->TooLarge()) {
+    step->recording.reset();
+    if (step->record->Over()) {
         Clear();
         return Kept::TooLarge;
     }
-    step->own->TakeAfter(*this);
-    if (step->Cells() > cellLimit_) {
-        Clear();
-        return Kept::TooLarge;
-    }
+    if (step->book && !step->book->Closed()) step->activeAfter = &step->book->ActiveSheet();
     undo_.push_back(std::move(step));
     while (undo_.size() > kMaxSteps)
         undo_.pop_front();
@@ -114,23 +126,25 @@ UndoList::Kept UndoList::Keep(StepPtr step) {
     return Kept::Yes;
 }
 
+void UndoList::Join(Step&, StepPtr) {
+    // Its writes went into the record of the edit it is part of.
+}
+
 bool UndoList::GiveBack(StepPtr step) {
-    // Cells written in place go back to the image taken before; the other
-    // kinds take back what a whole edit did, which a failed one may not have.
-    if (!step || step->kind != EditScope::Kind::Cells || step->TooLarge()) return false;
-    step->Back(*this);
+    if (!step || !step->record) return false;
+    step->recording.reset();
+    if (step->record->Over()) return false;
+    {
+        const qelxl::Recorded none(nullptr);
+        step->record->Undo();
+    }
     // The workbook is as the last step left it, as after an undo.
     mark_ = Now();
     return true;
 }
 
 bool UndoList::Fits(const Step& step) const {
-    return !step.TooLarge() && step.Cells() <= cellLimit_;
-}
-
-void UndoList::Join(Step& whole, StepPtr part) {
-    part->own->TakeAfter(*this);
-    whole.parts.push_back(std::move(part));
+    return step.held <= cellLimit_ && !(step.record && step.record->Over());
 }
 
 std::string UndoList::UndoCaption() const {
@@ -141,6 +155,26 @@ std::string UndoList::RedoCaption() const {
     return redo_.empty() ? std::string() : redo_.back()->caption;
 }
 
+void UndoList::Turn(Step& step, bool back) {
+    auto opposite = std::make_unique<qelxl::EditRecord>();
+    {
+        const qelxl::Recorded recording(opposite.get());
+        step.record->Undo();
+        // Dependants and handlers hear of the cells written, as of any change.
+        for (const Step::Place* p : {&step.before, &step.after}) {
+            if (!p->sheet || p->sheet->Deleted() || (p == &step.after && step.after.sheet == step.before.sheet &&
+                                                     step.after.areas == step.before.areas))
+                continue;
+            app_->FireSheetChange(*p->sheet, Range(*p->sheet, p->areas));
+        }
+    }
+    step.record = std::move(opposite);
+    if (Worksheet* active = back ? step.activeBefore : step.activeAfter; active && !active->Deleted())
+        active->Activate();
+    const Step::Place& shown = back ? step.before : step.after;
+    if (shown.sheet && shown.selected && !shown.sheet->Deleted()) place_ = Range(*shown.sheet, shown.areas);
+}
+
 bool UndoList::Undo() {
     if (Stale()) Clear();
     if (undo_.empty()) return false;
@@ -148,8 +182,7 @@ bool UndoList::Undo() {
     undo_.pop_back();
     place_ = Range();
     try {
-        step->Back(*this);
-        place_ = step->own->Place(*this);
+        Turn(*step, true);
     } catch (...) {
         // Half put back: neither list describes the workbook any more.
         Clear();
@@ -167,8 +200,7 @@ bool UndoList::Redo() {
     redo_.pop_back();
     place_ = Range();
     try {
-        step->Again(*this);
-        place_ = step->own->Place(*this);
+        Turn(*step, false);
     } catch (...) {
         Clear();
         throw;
@@ -179,20 +211,13 @@ bool UndoList::Redo() {
 }
 
 bool UndoList::Stale() const {
-    if (Now() != mark_) return true;
-    for (const StepPtr& step : undo_)
-        if (!step->Holds(*this, false)) return true;
-    for (const StepPtr& step : redo_)
-        if (!step->Holds(*this, true)) return true;
-    return false;
+    return Now() != mark_;
 }
 
 void UndoList::Clear() {
-    Follow();
     place_ = Range();
     undo_.clear();
     redo_.clear();
-    renewed_.clear();
 }
 
 } // namespace qelWorkbench::app

@@ -2,11 +2,15 @@
 // renamed, moved or deleted) gives back everything the edit rewrote: saved
 // afterwards, the workbook is the same part by part as it was saved before
 // the edit. Redo makes the edit again as it was made.
+#include "book_saves.h"
 #include "undo_fixture.h"
 
-#include "packageview.h"
-
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/chart.h"
+#include "qel/sheet/fileaccess.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/window.h"
 #include "qel/xlsx/xlsx.h"
 
 #include "qel_test_paths.h"
@@ -26,33 +30,8 @@ using Kind = qelWorkbench::app::EditScope::Kind;
 
 class UndoStructureTest : public UndoTest {
 protected:
-    // The workbook saved as a copy, and what the save said it left out.
-    struct Save {
-        std::unique_ptr<xlsxtest::PackageView> package;
-        std::vector<std::string> warnings;
-    };
-    Save Saved(qelxl::Workbook& wb) {
-        const std::string path = (home->Path() / ("saved-" + std::to_string(++saves_) + ".xlsx")).string();
-        qel::xlsx::SaveReport report;
-        qel::xlsx::saveWorkbookCopy(wb, path, &report);
-        return {std::make_unique<xlsxtest::PackageView>(path), report.warnings};
-    }
-    // The lines that tell `after` from `before`, and what only `after` left out.
-    static std::vector<std::string> Differences(const Save& before, const Save& after) {
-        std::vector<std::string> out;
-        // The times of the save are the save's own; which sheet is shown and
-        // what is selected on each are the window's (an undo selects what it
-        // put back).
-        const char* const own[] = {"dcterms:", "worksheet/sheetViews/", "workbook/bookViews/"};
-        for (const xlsxtest::Difference& d : xlsxtest::PackageDifferences(*before.package, *after.package))
-            if (std::none_of(std::begin(own), std::end(own),
-                             [&](const char* o) { return d.line.find(o) != std::string::npos; }))
-                out.push_back(d.Text());
-        for (const std::string& w : after.warnings)
-            if (std::find(before.warnings.begin(), before.warnings.end(), w) == before.warnings.end())
-                out.push_back("warning: " + w);
-        return out;
-    }
+    using Save = BookSave;
+    Save Saved(qelxl::Workbook& wb) { return SaveOf(wb, home->Path() / ("saved-" + std::to_string(++saves_) + ".xlsx")); }
 
 public:
     // The user's edits, each as the window makes it; false when refused.
@@ -120,8 +99,10 @@ protected:
         Start();
         Activate();
     }
+    // Read as readers read a chart: handed out to be written, it would count as written.
     std::string Series() {
-        return book->Worksheets().Item("Report").ChartObjects().Item(1).Chart().SeriesCollection(1).Formula();
+        const qelxl::ChartObject& chart = book->Worksheets().Item("Report").ChartObjects().Item(1);
+        return chart.Chart().SeriesCollection(1).Formula();
     }
 };
 
@@ -341,6 +322,223 @@ INSTANTIATE_TEST_SUITE_P(ChartSheet, UndoAnySequence,
                          [](const ::testing::TestParamInfo<Sequence>& s) {
                              return "seed_" + std::to_string(s.param.seed);
                          });
+
+
+// ---------------------------------------------------------------- the workbook as it was
+
+// A sheet deleted and brought back by Undo is the sheet that was deleted: its
+// panes, zoom and gridlines, its lines beyond its last used cell, its own
+// names in their place among the workbook's, its chart reading it.
+TEST_F(UndoStructureTest, ASheetBroughtBackHasItsViewItsLinesItsNamesAndItsChart) {
+    qelxl::Worksheet& s = book->Worksheets().Item(1);
+    s.Range("A1:C5").SetValue(1.0);
+    qelxl::Window& view = s.View();
+    view.SetSplitRow(1);
+    view.SetSplitColumn(1);
+    view.SetFreezePanes(true);
+    view.SetZoom(85);
+    view.DisplayGridlines = false;
+    s.Columns(4).SetColumnWidth(30);
+    s.Columns(8).SetHidden(true);
+    qelxl::SetLineOutline(s, false, 10, 11, 1, false);
+    s.Rows(30).SetRowHeight(40);
+    s.Rows(31).SetHidden(true);
+    book->Names().Add("Alpha", "=Sheet2!$A$1");
+    s.Names().Add("Local", "=Sheet1!$B$2");
+    book->Names().Add("Zeta", "=Sheet2!$A$2");
+    qelxl::Chart& chart = s.ChartObjects().Add(200, 20, 200, 120).Chart();
+    chart.NewSeries().SetFormula("=SERIES(Sheet1!$A$1,,Sheet1!$B$1:$B$5,1)");
+    s.Activate();
+    Start();
+    Activate();
+    const Save before = Saved(*book);
+    ASSERT_TRUE(DeleteActiveSheet());
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+    qelxl::Worksheet& back = book->Worksheets().Item(1);
+    const qelxl::Window& shown = back.View();
+    EXPECT_EQ((std::vector<double>{static_cast<double>(shown.SplitRow()), static_cast<double>(shown.SplitColumn()),
+                                   shown.FreezePanes() ? 1.0 : 0.0, shown.Zoom(), shown.DisplayGridlines ? 1.0 : 0.0}),
+              (std::vector<double>{1, 1, 1, 85, 0}));
+    const qelxl::ChartObject& kept = back.ChartObjects().Item(1);
+    EXPECT_EQ(kept.Chart().SeriesCollection(1).Formula(), "=SERIES(Sheet1!$A$1,,Sheet1!$B$1:$B$5,1)");
+}
+
+// Rows hidden under a chart and a shape that move and size with the cells,
+// then shown again by Undo: both stand where they stood, as large.
+TEST_F(UndoStructureTest, UndoOfHiddenRowsPutsChartsAndShapesBack) {
+    qelxl::Worksheet& s = book->Worksheets().Item(1);
+    const qelxl::Range place = s.Range("B3:I17");
+    s.ChartObjects().Add(place.Left(), place.Top(), place.Width(), place.Height());
+    s.Shapes().AddShape(qelxl::msoShapeRectangle, static_cast<float>(place.Left()),
+                        static_cast<float>(place.Top()), 60, 60);
+    Start();
+    Activate();
+    const Save before = Saved(*book);
+    Select("2:4");
+    ASSERT_TRUE(window->RunCommand("Format.HideRows"));
+    ASSERT_TRUE(s.Rows(3).Hidden());
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+    EXPECT_EQ(s.ChartObjects().Item(1).Top.get(), place.Top());
+    EXPECT_EQ(s.ChartObjects().Item(1).Height.get(), place.Height());
+}
+
+// Rows inserted and taken back: formulas and names that reach the sheet's
+// last row read as they did, and a reference the insert pushed off reads
+// its cell again.
+TEST_F(UndoStructureTest, UndoOfAnInsertGivesBackReferencesToTheLastRow) {
+    qelxl::Worksheet& s = book->Worksheets().Item(1);
+    s.Range("B1").SetFormula("=SUM(A2:A1048576)");
+    s.Range("C1").SetFormula("=A1048576");
+    book->Names().Add("Tail", "=Sheet1!$A$2:$A$1048576");
+    s.Range("D1").SetFormula("=SUM(Tail)");
+    Start();
+    Activate();
+    const Save before = Saved(*book);
+    Select("5:6");
+    ASSERT_TRUE(window->RunCommand("Insert.Rows"));
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(s.Range("B1").Formula(), "=SUM(A2:A1048576)");
+    EXPECT_EQ(s.Range("C1").Formula(), "=A1048576");
+    EXPECT_EQ(book->Names().Item("Tail").RefersTo(), "=Sheet1!$A$2:$A$1048576");
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+}
+
+// Cut cells pasted over part of a merged area, then Undo: the merged area
+// stands again, with its value.
+TEST_F(UndoStructureTest, UndoOfAMoveGivesBackAMergedAreaItLandedOnPartly) {
+    qelxl::Worksheet& s = book->Worksheets().Item(1);
+    s.Range("A1:B2").SetValue(5.0);
+    s.Range("F4:G4").Merge();
+    s.Range("F4").SetValue(std::string("Head"));
+    Start();
+    Activate();
+    const Save before = Saved(*book);
+    Select("A1:B2");
+    Keys(Qt::Key_X);
+    Select("E3");
+    Keys(Qt::Key_V);
+    ASSERT_EQ(s.Range("F4").Value(), qel::Variant(5.0));
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(s.Range("F4").MergeArea().Address(false, false), "F4:G4");
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+}
+
+// A sheet inserted, deleted and brought back, a note added on it, three
+// undos and two redos: each step finds its sheet, whatever came back.
+TEST_F(UndoStructureTest, StepsFindASheetBroughtBackAgain) {
+    Start();
+    Activate();
+    ASSERT_TRUE(window->RunCommand("Insert.Worksheet"));
+    ASSERT_TRUE(DeleteActiveSheet());
+    ASSERT_TRUE(UndoOnce());
+    const qelxl::Range cell = Active().Range("B2");
+    ASSERT_TRUE(window->UserEdit({Kind::Cells, cell, "Note"}, [&] {
+        cell.AddComment("on the sheet brought back");
+        return true;
+    }));
+    const Save noted = Saved(*book);
+    const size_t shown = boxes->Count();
+    for (int i = 0; i < 3; ++i)
+        window->RunCommand("Edit.Undo");
+    ASSERT_TRUE(RedoOnce());
+    ASSERT_TRUE(RedoOnce());
+    EXPECT_EQ(boxes->Count(), shown) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(Differences(noted, Saved(*book)), std::vector<std::string>{});
+}
+
+// A formula kept as a file wrote it (one the engine cannot read) beside
+// cells cut and pasted: after Undo, the save says nothing of it, as before.
+TEST_F(UndoStructureTest, UndoOfAMoveLeavesFormulasKeptAsWrittenAsTheyWere) {
+    qelxl::Worksheet& s = book->Worksheets().Item(1);
+    s.Range("A1:A2").SetValue(3.0);
+    qelxl::LoadHeldFormula(s, 1, 5, "=NOSUCH(B1)", qel::Variant(4.0));
+    Start();
+    Activate();
+    const Save before = Saved(*book);
+    Select("A1:A2");
+    Keys(Qt::Key_X);
+    Select("C1");
+    Keys(Qt::Key_V);
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+}
+
+// Pastes over part of a validation rule and of the links, then Undo: the
+// rule is one rule again and the links stand in their order.
+TEST_F(UndoStructureTest, UndoOfAPasteGivesBackRulesWholeAndLinksInOrder) {
+    qelxl::Worksheet& s = book->Worksheets().Item(1);
+    s.Range("A1:A10").Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, "a,b");
+    s.AddHyperlink(s.Range("B1"), "https://example.org/one");
+    s.AddHyperlink(s.Range("B5"), "https://example.org/two");
+    s.Range("D1").SetValue(std::string("x"));
+    Start();
+    Activate();
+    const Save before = Saved(*book);
+    Select("D1");
+    Keys(Qt::Key_C);
+    Select("A3:B4");
+    Keys(Qt::Key_V);
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+    Select("D1");
+    Keys(Qt::Key_C);
+    Select("B1");
+    Keys(Qt::Key_V);
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+}
+
+
+// Cells deleted with their neighbours shifted up or left, one holding a
+// formula whose reference to another sheet a deleted column cut before that
+// sheet was deleted, then Undo: the cell reads as it did, and the steps
+// before it can still be undone.
+struct ShiftedDelete {
+    const char* name;
+    Kind kind;
+    long shift;
+};
+
+void PrintTo(const ShiftedDelete& d, std::ostream* out) {
+    *out << d.name;
+}
+
+class UndoOfShiftedCells : public UndoStructureTest, public ::testing::WithParamInterface<ShiftedDelete> {};
+
+TEST_P(UndoOfShiftedCells, GivesBackAFormulaThatReadADeletedSheet) {
+    qelxl::Worksheet& s = book->Worksheets().Item(1);
+    qelxl::Worksheet& limits = book->Worksheets().Item(2);
+    limits.SetName("Limits");
+    limits.Range("C2").SetValue(2.0);
+    s.Range("A1:A5").SetValues({{1.0}, {2.0}, {3.0}, {4.0}, {5.0}});
+    s.Range("B3").SetFormula("=COUNTIF(A1:A5,\">\"&Limits!C2)");
+    s.Range("B4:C4").SetValue(7.0);
+    limits.Activate();
+    Start();
+    Activate();
+    ASSERT_TRUE(Lines(Kind::DeleteColumns, "C:C", qelxl::xlShiftToLeft, false));
+    ASSERT_TRUE(DeleteActiveSheet());
+    window->ActivateTab(0);
+    const std::string read = s.Range("B3").Formula();
+    ASSERT_NE(read.find("#REF!"), std::string::npos) << read;
+    const Save before = Saved(*book);
+    const size_t shown = boxes->Count();
+    ASSERT_TRUE(Lines(GetParam().kind, "B3", GetParam().shift, false));
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(boxes->Count(), shown) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(s.Range("B3").Formula(), read);
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+    ASSERT_TRUE(UndoOnce()) << "the sheet's delete is still to be undone";
+    ASSERT_TRUE(UndoOnce()) << "and the column's";
+    EXPECT_EQ(s.Range("B3").Formula(), "=COUNTIF(A1:A5,\">\"&Limits!C2)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, UndoOfShiftedCells,
+                         ::testing::Values(ShiftedDelete{"Up", Kind::DeleteCellsUp, qelxl::xlShiftUp},
+                                           ShiftedDelete{"Left", Kind::DeleteCellsLeft, qelxl::xlShiftToLeft}),
+                         [](const ::testing::TestParamInfo<ShiftedDelete>& d) { return std::string(d.param.name); });
 
 } // namespace
 } // namespace windowtest

@@ -1,5 +1,5 @@
 #include "qel/sheet/chart.h"
-#include "qel/sheet/editjournal.h"
+#include "qel/sheet/editrecord.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/keptreferences.h"
 #include "qel/sheet/rangeformat.h"
@@ -201,25 +201,33 @@ TEST_F(Book, UnionsAndAChartSheetsReferencesFollowAsASeriesDoes) {
     }
 }
 
-// The journal an undo reads keeps a chart sheet's references as they were
-// before the edits, however many rewrote them.
-TEST_F(Book, AnEditsJournalKeepsAChartSheetsReferencesAsTheyWere) {
+// An edit's record keeps a chart sheet's references as they were before the
+// edits, however many rewrote them; undone, it keeps them as the edits left
+// them, for a redo.
+TEST_F(Book, AnEditsRecordKeepsAChartSheetsReferencesAsTheyWere) {
     app.SetDisplayAlerts(false);
     Worksheet& data = wb.Worksheets().Item(2L);
     data.SetName("Data");
     const std::vector<std::string> read = {"Data!$B$1", "(Data!$B$2:$B$3,Data!$B$5:$B$6)"};
+    const std::vector<std::string> edited = {"Sales!$A$2", "(Sales!$A$3:$A$4,Sales!$A$6:$A$7)"};
     auto chartSheet = std::make_shared<KeptReferences>(wb, read);
-    EditJournal journal;
+    EditRecord record;
     {
-        JournalScope scope(wb, journal);
+        Recorded recording(&record);
         data.Rows(1).Insert();
         data.SetName("Sales");
         data.Columns(1).Delete();
     }
-    EXPECT_EQ(chartSheet->References,
-              (std::vector<std::string>{"Sales!$A$2", "(Sales!$A$3:$A$4,Sales!$A$6:$A$7)"}));
-    journal.Restore([](const Worksheet* sheet) { return const_cast<Worksheet*>(sheet); });
+    EXPECT_EQ(chartSheet->References, edited);
+    EditRecord again;
+    {
+        Recorded recording(&again);
+        record.Undo();
+    }
     EXPECT_EQ(chartSheet->References, read);
+    EXPECT_EQ(data.GetName(), "Data");
+    again.Undo();
+    EXPECT_EQ(chartSheet->References, edited);
 }
 
 // The cells a series' reference reads: each area of a union, a defined name's

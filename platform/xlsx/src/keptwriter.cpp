@@ -10,7 +10,6 @@
 #include "writer.h"
 
 #include "qel/error.h"
-#include "qel/sheet/editjournal.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
@@ -89,7 +88,7 @@ std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const 
 // (the notes of threaded comments changed) the save says it left it out.
 std::optional<OpaqueRel> KeptPart(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const KeptSheet::Part& p) {
     std::string why;
-    if (!StandsFor(ws, kept.sheet)) why = "it stays with the sheet it was read for, not with this copy";
+    if (&ws != kept.sheet) why = "it stays with the sheet it was read for, not with this copy";
     for (const auto& [anchor, text] : p.notes) {
         if (anchor->cut) continue; // the cell went, and its note with it
         const Comment* note = ws.Objects().Comments.Find(anchor->area.row1, anchor->area.col1);
@@ -116,7 +115,7 @@ std::optional<OpaqueRel> KeptPart(WriteContext& ctx, Worksheet& ws, const KeptSh
 // when it went with them.
 std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_t index) {
     const OpaqueXml& x = kept.elements[index].second;
-    if (!StandsFor(ws, kept.sheet)) return x;
+    if (&ws != kept.sheet) return x;
     if (kept.elements[index].first == "tableParts" && !kept.tables.empty()) {
         // Each table for where its cells stand; one whose cells all went goes.
         OpaqueXml out = x;
@@ -160,7 +159,7 @@ std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_
 // read.
 std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept,
                                        const KeptSheet::Condition& c) {
-    const bool copy = !StandsFor(ws, kept.sheet);
+    const bool copy = &ws != kept.sheet;
     std::vector<Area> areas;
     bool moved = false;
     for (size_t i = 0; i < c.areas.size(); ++i) {
@@ -265,7 +264,7 @@ void FollowPivotSources(WriteContext& ctx, Workbook& book) {
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
         const KeptSheet* kept = KeptSheet::Of(ws);
-        if (!kept || !StandsFor(ws, kept->sheet)) continue;
+        if (!kept || &ws != kept->sheet) continue;
         for (const KeptSheet::Part& p : kept->parts) {
             if (!p.cache) continue;
             // The sheet it summarises, under its name now; none once deleted.

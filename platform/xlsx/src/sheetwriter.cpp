@@ -12,7 +12,6 @@
 #include "writer.h"
 
 #include "qel/error.h"
-#include "qel/sheet/editjournal.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
@@ -305,7 +304,7 @@ private:
     // A row the file gave no height that still has the one the reader fitted
     // to its contents: other programs fit it again.
     bool LeftToItsContents(long row, const LineAttributes& a) const {
-        if (!a.fitted || !kept_ || !StandsFor(ws_, kept_->sheet)) return false;
+        if (!a.fitted || !kept_ || &ws_ != kept_->sheet) return false;
         auto it = kept_->fittedRows.find(row);
         return it != kept_->fittedRows.end() && it->second == a.size;
     }
@@ -378,7 +377,7 @@ private:
     // A data table's formula at its block's first cell, naming the block and
     // its input cells where edits left them.
     std::optional<std::string> DataTableAt(long row, long col) const {
-        if (!kept_ || kept_->dataTables.empty() || !StandsFor(ws_, kept_->sheet)) return std::nullopt;
+        if (!kept_ || kept_->dataTables.empty() || &ws_ != kept_->sheet) return std::nullopt;
         for (const KeptSheet::DataTable& t : kept_->dataTables) {
             if (t.block->cut || t.block->area.row1 != row || t.block->area.col1 != col) continue;
             if (!t.block->moved && !t.areas.Moved()) return t.xml;
@@ -548,7 +547,7 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
                 rels.AddType(r->type, r->externalTarget, true);
         }
         for (const KeptSheet::DataTable& t : kept->dataTables)
-            if (!StandsFor(ws, kept->sheet))
+            if (&ws != kept->sheet)
                 ctx.warnings.push_back("The save left out the data table in " + ws.GetName() + "!" +
                                        AreaRef(t.block->area) +
                                        " (its values stay): it stays with the sheet it was read for.");

@@ -12,7 +12,6 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
-#include "qel/sheet/editjournal.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
@@ -178,14 +177,10 @@ struct SheetSlot {
 // The worksheets in order, each kept sheet after the worksheet it followed.
 std::vector<SheetSlot> SheetOrder(Workbook& book, const KeptWorkbook* kept) {
     std::vector<SheetSlot> out;
-    // A worksheet an undo brought back stands for the deleted one.
-    auto follows = [](const KeptWorkbook::Sheet& k, const Worksheet* ws) {
-        return ws ? k.after && StandsFor(*ws, k.after) : !k.after;
-    };
     auto keptAfter = [&](const Worksheet* after) {
         if (!kept) return;
         for (const KeptWorkbook::Sheet& k : kept->sheets)
-            if (follows(k, after)) out.push_back(SheetSlot{nullptr, &k, {}});
+            if (k.after == after) out.push_back(SheetSlot{nullptr, &k, {}});
     };
     keptAfter(nullptr);
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
@@ -196,7 +191,7 @@ std::vector<SheetSlot> SheetOrder(Workbook& book, const KeptWorkbook* kept) {
     // Kept sheets whose worksheet was deleted go last.
     auto standing = [&](const KeptWorkbook::Sheet& k) {
         for (long i = 1; i <= book.Worksheets().Count(); ++i)
-            if (follows(k, &book.Worksheets().Item(i))) return true;
+            if (k.after == &book.Worksheets().Item(i)) return true;
         return false;
     };
     if (kept)

@@ -37,6 +37,7 @@ void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, lon
     std::vector<std::pair<long, long>> filled;
     ds.ForEachStoredIn(Area{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc},
                        [&](long r, long c, Cell& cell) {
+                           if (cell.Used()) core_.KeepCell(ds, r, c);
                            cell.flags = 0;
                            cell.style = 0;
                            if (cell.type != VT::Empty) filled.push_back({r, c});
@@ -67,6 +68,7 @@ void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, lon
             writes_.WriteConstant(dst, tr, tc, v);
         }
         if (it.cell.flags || it.cell.style) {
+            core_.KeepCell(ds, tr, tc);
             Cell& d = ds.At(tr, tc);
             d.flags = it.cell.flags;
             d.style = it.cell.style;

@@ -6,8 +6,8 @@
 
 namespace qelxl::detail {
 
-void Edits::DeleteLines(SheetStore& st, const StructuralEdit& e) {
-    LineEdit edit(*this, st, e);
+void Edits::DeleteLines(SheetStore& st, const StructuralEdit& e, const Rewritten* given) {
+    LineEdit edit(*this, st, e, given);
     edit.Run([&] {
         if (edit.Whole()) {
             st.DeleteLines(edit.Rows(), edit.First(), edit.Last());

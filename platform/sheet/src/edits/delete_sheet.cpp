@@ -15,9 +15,16 @@ void Edits::SheetDeleted(SheetStore& st) {
     DepGraph& graph = core.graph;
     // The sheet's own formulas go.
     std::vector<int> own;
-    st.ForEach([&](long, long, const Cell& cell) {
-        if (cell.type == VT::Formula) own.push_back(static_cast<int>(cell.aux));
+    std::vector<std::pair<long, long>> places;
+    st.ForEach([&](long r, long c, const Cell& cell) {
+        if (cell.type != VT::Formula) return;
+        own.push_back(static_cast<int>(cell.aux));
+        places.push_back({r, c});
     });
+    // An undo brings the sheet back with its formulas, and the references
+    // and names elsewhere as they were.
+    for (auto [r, c] : places)
+        core.KeepCell(st, r, c);
     for (int fid : own)
         writes_.RemoveFormula(fid);
     // Formulas elsewhere reading it are all in its index, and their references
@@ -49,8 +56,14 @@ void Edits::SheetDeleted(SheetStore& st) {
             if (CodePtr code = MapRefs(nr.code, 1, 1, 1, 1, cut); code != nr.code)
                 renamed.push_back({static_cast<int>(id), code});
     }
-    for (int fid : readers)
+    for (int fid : readers) {
+        core.KeepCode(fid);
         graph.Unhook(fid);
+    }
+    for (const auto& [id, code] : renamed)
+        core.KeepName(id);
+    for (int id : dropped)
+        core.KeepName(id);
     auto changeNames = [&] {
         core.nameWrites += renamed.size() + dropped.size();
         for (auto& [id, code] : renamed)

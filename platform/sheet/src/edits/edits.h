@@ -24,10 +24,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qelxl {
-class EditJournal;
-}
-
 namespace qelxl::detail {
 
 // The span a1..a2 of lines (a single line when `single`) after lines from
@@ -99,11 +95,23 @@ public:
     // Carries out a row or column insert or delete on its worksheet through the
     // transformer for its direction.
     void Apply(SheetStore& st, const StructuralEdit& e);
+    // What an insert or delete rewrote, as its record keeps it: the formulas
+    // (by their cells after the edit) and the names, as they read before it.
+    struct Rewritten {
+        std::vector<RecalcState::CodeWas> codes;
+        std::vector<RecalcState::NameWas> names;
+    };
+    // Takes back the insert or delete `made`: the opposite edit of the lines
+    // alone, which writes back what `rewritten` holds instead of rewriting
+    // references itself, refuses nothing and moves nothing outside the cells
+    // (what those held goes back through their own records).
+    void TakeBack(SheetStore& st, const StructuralEdit& made, const Rewritten& rewritten);
     // The transformers (the edit says rows or columns, whole or in a band). Their
     // cost follows the cells moved and the formulas, names and objects whose
     // references the edit changes, not the size of the sheet or the workbook.
-    void InsertLines(SheetStore& st, const StructuralEdit& e);
-    void DeleteLines(SheetStore& st, const StructuralEdit& e);
+    // With `given`, the references are those it holds (TakeBack).
+    void InsertLines(SheetStore& st, const StructuralEdit& e, const Rewritten* given = nullptr);
+    void DeleteLines(SheetStore& st, const StructuralEdit& e, const Rewritten* given = nullptr);
     // Counts the edit; the sheets' objects and the edit followers follow it.
     void Follow(int sheet, const StructuralEdit& e);
 
@@ -173,11 +181,8 @@ public:
     // Rows and columns inserted or deleted and cells moved away, by the id of
     // the sheet edited (RecalcState::structuralEdits counts the lines' edits).
     std::unordered_map<int, uint64_t> sheetEdits;
-    // Where the edits being made keep what they change for an undo
-    // (editjournal.h); nullptr when nothing is kept.
-    EditJournal* journal = nullptr;
-    // A sheet an undo brought back, by the deleted one it stands for.
-    std::unordered_map<const Worksheet*, const Worksheet*> broughtBack;
+    // One more edit counted for `sheet` (an undo gives the count back).
+    void CountEdit(int sheet);
 
 private:
     RecalcState& core_;

@@ -5,8 +5,8 @@
 
 namespace qelxl::detail {
 
-void Edits::InsertLines(SheetStore& st, const StructuralEdit& e) {
-    LineEdit edit(*this, st, e);
+void Edits::InsertLines(SheetStore& st, const StructuralEdit& e, const Rewritten* given) {
+    LineEdit edit(*this, st, e, given);
     edit.RefusePushOff();
     edit.Run([&] {
         if (edit.Whole()) {

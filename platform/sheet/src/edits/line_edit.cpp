@@ -1,14 +1,32 @@
 // The shared steps of row and column inserts and deletes (line_edit.h).
 #include "edits/line_edit.h"
 #include "graph/deps.h"
+#include "store/record.h"
 
 #include "qel/error.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace qelxl::detail {
 
 namespace {
+
+// An insert or delete as its record keeps it: undone by the opposite edit
+// given the references it rewrote.
+class LinesEdited final : public RecordEntry {
+public:
+    LinesEdited(Edits& edits, SheetStore& st, const StructuralEdit& made, Edits::Rewritten rewritten)
+        : edits_(edits), st_(st), made_(made), rewritten_(std::move(rewritten)) {}
+    void Undo() override { edits_.TakeBack(st_, made_, rewritten_); }
+
+private:
+    Edits& edits_;
+    SheetStore& st_;
+    const StructuralEdit made_;
+    const Edits::Rewritten rewritten_;
+};
 
 bool CoversAllCross(const StructuralEdit& e) {
     return e.bandFirst <= 1 && e.bandLast >= (e.kind == StructuralEdit::Rows ? kMaxColumns : kMaxRows);
@@ -24,11 +42,11 @@ AbsRef AsRef(int sheet, const Area& a) {
 
 } // namespace
 
-LineEdit::LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e)
+LineEdit::LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e, const Edits::Rewritten* given)
     : edits_(edits), core_(edits.Core()), st_(st), ws_(*st.sheet), e_(e), sheet_(st.id),
       rows_(e.kind == StructuralEdit::Rows), axis_(rows_ ? 0 : 1), whole_(CoversAllCross(e)), first_(e.first),
       last_(e.count < 0 ? e.first - e.count - 1 : e.first - 1),
-      pushesOff_(e.count > 0 && st_.Used(rows_) + e.count > (rows_ ? kMaxRows : kMaxColumns)) {}
+      pushesOff_(e.count > 0 && st_.Used(rows_) + e.count > (rows_ ? kMaxRows : kMaxColumns)), given_(given) {}
 
 void LineEdit::RefuseSplits() const {
     if (edits_.Model().SplitsMerge(ws_, e_))
@@ -61,16 +79,34 @@ void LineEdit::RefusePushOff() {
         long cross = rows_ ? st_.cols.Logical(pc) : st_.rows.Logical(pr);
         if (cell.type != VT::Empty && inBand(cross)) lost = true;
     });
-    if (lost)
+    if (lost && !given_)
         qel::Raise(1004, "Range",
                    "To prevent possible loss of data, the spreadsheet cannot shift nonblank cells off of "
                    "the worksheet.");
     if (!whole_) return;
     // Only attributes are pushed off: they go, and the lines count as unused.
+    KeepDropped(limit + 1, used);
     st_.ForEachOnLines(rows_, limit + 1, used, [](long, long, Cell& cell) { cell = Cell{}; });
     for (long line = limit + 1; line <= used; ++line)
         st_.EraseLine(rows_, line);
     st_.TrimUsed(rows_, limit);
+}
+
+void LineEdit::KeepDropped(long first, long last) {
+    if (!Record::Open() || first > last) return;
+    const long across = rows_ ? kMaxColumns : kMaxRows;
+    const long bandLast = e_.bandLast > 0 ? std::min(e_.bandLast, across) : across;
+    const Area dropped = rows_ ? Area{first, e_.bandFirst, last, bandLast} : Area{e_.bandFirst, first, bandLast, last};
+    std::vector<std::pair<long, long>> cells;
+    st_.ForEachStoredIn(dropped, [&](long r, long c, const Cell& cell) {
+        if (cell.Used()) cells.push_back({r, c});
+    });
+    for (auto [r, c] : cells)
+        core_.KeepCell(st_, r, c);
+}
+
+void LineEdit::Moved() {
+    if (Record* record = Record::Open()) record->LinesMoved();
 }
 
 void LineEdit::Consider(int fid) {
@@ -138,7 +174,8 @@ void LineEdit::Examine(int fid) {
     const int own = r.store->id;
     const Place at = Where(r);
     const Code& code0 = *r.code;
-    if (!(code0.absAxes & (1 << axis_)) && RelativeLinesStay(r)) return;
+    const auto given = given_ ? givenCodes_.find(fid) : givenCodes_.end();
+    if (given == givenCodes_.end() && !(code0.absAxes & (1 << axis_)) && RelativeLinesStay(r)) return;
     long nr = at.row, nc = at.col, nor = at.orow, noc = at.ocol;
     if (own == sheet_) {
         if (!MovePoint(nr, nc, e_)) {
@@ -164,6 +201,18 @@ void LineEdit::Examine(int fid) {
     // them may now read other contents (an area across the band's edge).
     // Such readers re-enter the graph.
     if (!whole_ && ReadsMovedBand(fid)) inputs = true;
+    if (given_) {
+        // An undo writes back what the edit it takes back rewrote; the others
+        // read as they did, and those whose areas the lines stretch or cut
+        // re-enter the graph.
+        if (given != givenCodes_.end()) {
+            code = given->second;
+            inputs = true;
+        } else if (code != r.code) {
+            code = r.code;
+            inputs = true;
+        }
+    }
     if (code != r.code || inputs) changes_.push_back({fid, std::move(code), inputs});
 }
 
@@ -208,15 +257,34 @@ void LineEdit::Collect() {
         if (map.Logical(it->first) >= first_) it->second.Visit(f, consider);
         it = it->second.Empty() ? refs.fixed[axis_].erase(it) : std::next(it);
     }
+    if (given_)
+        for (const RecalcState::CodeWas& c : given_->codes)
+            if (const Cell* cell = c.st->Find(c.row, c.col); cell && cell->type == VT::Formula) {
+                givenCodes_[static_cast<int>(cell->aux)] = c.code;
+                Consider(static_cast<int>(cell->aux));
+            }
     for (int fid : candidates_)
         Examine(fid);
+    std::unordered_map<int, CodePtr> givenNames;
+    if (given_)
+        for (const RecalcState::NameWas& n : given_->names)
+            givenNames[n.id] = n.code;
     for (size_t id = 0; id < core_.names.size(); ++id) {
         const NameRec& nr = core_.names[id];
         if (!nr.alive || !nr.code) continue;
         CodePtr code = MapRefs(nr.code, 1, 1, 1, 1, [&](const AbsRef& a) {
             return (a.sheet ? a.sheet : nr.scope) == sheet_ ? AdjustRef(a, e_) : a;
         });
-        if (code != nr.code) names_.push_back({static_cast<int>(id), std::move(code)});
+        // An undo writes back what it was given and keeps the others; those
+        // the lines would stretch or cut still have their users re-enter the
+        // graph, whose areas move with the lines.
+        if (auto it = givenNames.find(static_cast<int>(id)); it != givenNames.end())
+            code = it->second;
+        else if (given_ && code != nr.code)
+            code = nr.code;
+        else if (code == nr.code)
+            continue;
+        names_.push_back({static_cast<int>(id), std::move(code)});
     }
     refs.positionReaders.Visit(f, [&](int fid) { positionReaders_.push_back(fid); });
     if (whole_) {
@@ -226,6 +294,7 @@ void LineEdit::Collect() {
 }
 
 void LineEdit::Unhook() {
+    if (e_.count < 0) KeepDropped(first_, last_);
     // The formulas using names, listed before their index entries go stale below.
     if (!names_.empty())
         core_.graph.nameUsers.Visit(core_.f, [&](int fid) { nameUsers_.push_back(fid); });
@@ -248,6 +317,7 @@ Cell* LineEdit::CellAt(long line, long cross) {
 
 void LineEdit::DropCell(long line, long cross) {
     if (Cell* cell = CellAt(line, cross)) {
+        if (cell->Used()) core_.KeepCell(st_, rows_ ? line : cross, rows_ ? cross : line);
         if (cell->type == VT::Text) st_.FreeText(cell->aux);
         *cell = Cell{};
     }
@@ -307,11 +377,20 @@ void LineEdit::AdjustAreas() {
 
 void LineEdit::Rehook() {
     AdjustAreas();
+    // What the edit rewrites is kept with it, the formulas by their places now.
+    Record* record = Record::Open();
+    Edits::Rewritten kept;
     core_.nameWrites += names_.size();
-    for (auto& [id, code] : names_)
+    for (auto& [id, code] : names_) {
+        if (record) kept.names.push_back(core_.NameNow(id));
         core_.names[id].code = std::move(code);
+    }
     const uint32_t unhooked = seen_ + 1;
     for (Change& c : changes_) {
+        if (FormulaRec& r = core_.f[c.fid]; record && r.code != c.code) {
+            const Place at = Where(r);
+            kept.codes.push_back({r.store, at.row, at.col, r.code});
+        }
         core_.f[c.fid].code = std::move(c.code);
         core_.graph.Hook(c.fid);
         if (c.inputs) core_.MarkDirty(c.fid);
@@ -327,6 +406,11 @@ void LineEdit::Rehook() {
         core_.MarkDirty(fid);
     if (!core_.graph.volatiles.empty()) core_.volatilesDue = true;
     ++core_.graph.generation;
+    if (record) {
+        const long held = static_cast<long>(kept.codes.size() + kept.names.size());
+        record->Add(std::make_unique<LinesEdited>(edits_, st_, e_, std::move(kept)));
+        record->Count(held);
+    }
 #ifndef NDEBUG
     core_.graph.AuditGraph(core_.pctx);
 #endif
@@ -342,8 +426,37 @@ void LineEdit::Follow() {
 
 void Edits::Follow(int sheet, const StructuralEdit& e) {
     ++core_.structuralEdits;
-    ++sheetEdits[sheet];
+    CountEdit(sheet);
     model_->FollowEdit(e);
+}
+
+void Edits::CountEdit(int sheet) {
+    uint64_t& count = sheetEdits[sheet];
+    if (Record* record = Record::Open()) {
+        // Written back as every count is: keeping what it overwrites.
+        struct Put {
+            Edits* edits;
+            int sheet;
+            uint64_t was;
+            void operator()() const {
+                uint64_t& now = edits->sheetEdits[sheet];
+                if (Record* r = Record::Open()) r->Add(Put{edits, sheet, now});
+                now = was;
+            }
+        };
+        record->Add(Put{this, sheet, count});
+    }
+    ++count;
+}
+
+void Edits::TakeBack(SheetStore& st, const StructuralEdit& made, const Rewritten& rewritten) {
+    StructuralEdit e = made;
+    e.count = -made.count;
+    core_.SettleRowsShown();
+    if (e.count > 0)
+        InsertLines(st, e, &rewritten);
+    else
+        DeleteLines(st, e, &rewritten);
 }
 
 // ---------------------------------------------------------------- the transformers

@@ -21,27 +21,34 @@
 //      formulas and what depends on them are to be calculated again;
 //   6. Follow: drawing objects, formats, notes, validation, hyperlinks and
 //      charts, and the workbook's edit followers.
+// While an edit is recorded (store/record.h), the cells, formulas and line
+// attributes the edit drops are kept before step 3, and after step 5 the edit
+// itself, with the references it rewrote. Its undo (Edits::TakeBack) is the
+// opposite edit given those references: it refuses nothing, rewrites none
+// itself and skips step 6, whose writes went into the record on their own.
 #pragma once
 
 #include "edits/edits.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace qelxl::detail {
 
 class LineEdit {
 public:
-    LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e);
+    LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e, const Edits::Rewritten* given);
 
     // The steps in order, `change` (step 4) in the middle.
     template <class F> void Run(F&& change) {
-        RefuseSplits();
+        if (!given_) RefuseSplits();
         Collect();
         Unhook();
         change();
+        Moved();
         Rehook();
-        Follow();
+        if (!given_) Follow();
     }
 
     void RefuseSplits() const;
@@ -56,6 +63,8 @@ public:
     // UsedLines() along.
     void MoveCell(long line, long cross, long to);
     void DropCell(long line, long cross);
+    // What step 4 changed is kept: places kept before it name other cells.
+    void Moved();
     long BandFirst() const { return e_.bandFirst; }
     long BandLast() const { return std::min(e_.bandLast, st_.Used(!rows_)); }
     long UsedLines() const { return st_.Used(rows_); }
@@ -75,6 +84,9 @@ private:
         bool inputs; // what it reads changed (an area grew, shrank or went)
     };
     Cell* CellAt(long line, long cross);
+    // The cells of the deleted lines (or of those pushed off) go into the
+    // record before anything of theirs goes.
+    void KeepDropped(long first, long last);
     void Consider(int fid);
     // Every cell of the array block `r` belongs to.
     void ConsiderBlock(const FormulaRec& r);
@@ -96,6 +108,8 @@ private:
     const long first_;
     const long last_; // the last deleted line; first - 1 for an insert
     const bool pushesOff_; // an insert that pushes used lines past the sheet's end
+    const Edits::Rewritten* given_; // an undo's: the references to write
+    std::unordered_map<int, CodePtr> givenCodes_; // by formula
     uint32_t seen_ = 0;
     std::vector<int> candidates_;
     std::vector<int> dying_;

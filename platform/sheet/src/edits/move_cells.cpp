@@ -140,6 +140,7 @@ void CellMove::ReadBlock() {
 void CellMove::Empty(SheetStore& st, const Area& a) {
     std::vector<std::pair<long, long>> filled;
     st.ForEachStoredIn(a, [&](long r, long c, Cell& cell) {
+        if (cell.Used()) core_.KeepCell(st, r, c);
         cell.flags = 0;
         cell.style = 0;
         if (cell.type == VT::Formula) core_.f[cell.aux].arows = 0;
@@ -159,14 +160,17 @@ void CellMove::Apply() {
     FormulaTable& f = core_.f;
     const uint32_t unhooked = seen_ + 1;
     for (const Change& c : changes_) {
+        core_.KeepCode(c.fid);
         core_.graph.Unhook(c.fid);
         f[c.fid].mark = unhooked;
     }
     for (int fid : nameUsers)
         if (f[fid].mark != unhooked) core_.graph.RemoveDeps(fid);
     core_.nameWrites += names_.size();
-    for (auto& [id, code] : names_)
+    for (auto& [id, code] : names_) {
+        core_.KeepName(id);
         core_.names[id].code = std::move(code);
+    }
     for (Change& c : changes_) {
         f[c.fid].code = std::move(c.code);
         core_.graph.Hook(c.fid);
@@ -179,7 +183,7 @@ void CellMove::Apply() {
     edits_.PasteCells(ds_, items_, dr_, dc_, stored_);
     edits_.Model().MoveObjects(*ss_.sheet, from_, *ds_.sheet, to_.row1, to_.col1);
     // Texts of formulas the engine cannot read may have named the moved cells.
-    ++edits_.sheetEdits[ss_.id];
+    edits_.CountEdit(ss_.id);
     // What volatile formulas read (OFFSET's cells) may have moved.
     if (!core_.graph.volatiles.empty()) core_.volatilesDue = true;
     ++core_.graph.generation;

@@ -3,7 +3,7 @@
 // where it was written (Workbook::Revision).
 #include "model/model.h"
 
-#include "qel/sheet/editjournal.h"
+#include "qel/sheet/editrecord.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +32,6 @@ public:
     }
     void FollowEdit(const StructuralEdit& e) override {
         KeepWorkbookParts(book_);
-        KeepEditCount(e);
         Worksheets& sheets = book_.Worksheets();
         for (long i = 1; i <= sheets.Count(); ++i)
             sheets.Item(i).Objects().OnStructuralEdit(e);
@@ -67,19 +66,6 @@ public:
     }
 
 private:
-    // Formulas kept as a file wrote them read the sheet's count of edits to
-    // tell whether its lines moved since they were read: an undo gives the
-    // count back, for the sheet itself (one an undo brought back has an id of
-    // its own).
-    void KeepEditCount(const StructuralEdit& e) {
-        EditJournal* journal = JournalOf(book_);
-        if (!journal) return;
-        auto& counts = book_.GetEngine().edits.sheetEdits;
-        const uint64_t& count = counts[e.sheet->Id()];
-        journal->Keep(e.sheet, &count,
-                      [&counts, was = count - 1](Worksheet* live) { counts[live->Id()] = was; });
-    }
-
     Workbook& book_;
 };
 

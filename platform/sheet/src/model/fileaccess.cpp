@@ -200,6 +200,7 @@ bool IsCellLocked(Worksheet& ws, long row, long col) {
 void LoadConstant(Worksheet& ws, long row, long col, const Variant& v) {
     if (v.IsEmpty()) return;
     SheetStore& st = ws.Store();
+    ws.Parent().GetEngine().KeepCell(st, row, col);
     Cell& cell = st.At(row, col);
     if (cell.type == VT::Formula) {
         ws.Parent().GetEngine().SetConstant(ws, row, col, v);
@@ -303,7 +304,9 @@ void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view for
     for (long r = block.row1; r <= block.row2; ++r)
         for (long c = block.col1; c <= block.col2; ++c) {
             const Cell* existing = ws.Store().Find(r, c);
-            if (existing && existing->type == VT::Formula) e.f[existing->aux].arows = 0;
+            if (!existing || existing->type != VT::Formula) continue;
+            e.KeepCell(ws.Store(), r, c);
+            e.f[existing->aux].arows = 0;
         }
     for (long r = block.row1; r <= block.row2; ++r)
         for (long c = block.col1; c <= block.col2; ++c) {
@@ -350,7 +353,10 @@ void FinishLoading(Workbook& book) {
 // ---------------------------------------------------------------- members for files
 
 Window& Worksheet::View() {
-    if (!view_) view_ = std::make_unique<Window>();
+    if (!view_) {
+        view_ = std::make_unique<Window>();
+        view_->KeepWrites();
+    }
     return *view_;
 }
 

@@ -1,5 +1,6 @@
 // Name: one defined name.
 #include "model/model.h"
+#include "store/record.h"
 
 namespace qelxl {
 
@@ -34,7 +35,9 @@ Range Name::RefersToRange() const {
 }
 
 void Name::SetVisible(bool v) {
-    if (v != visible_) ++book_->GetEngine().nameWrites;
+    if (v == visible_) return;
+    if (Record* record = Record::Open()) record->Add([this, was = visible_] { SetVisible(was); });
+    ++book_->GetEngine().nameWrites;
     visible_ = v;
 }
 

@@ -154,8 +154,11 @@ void Range::SetLocked(bool locked) const {
     // The lines count their own changes; the cells' flags and the sheet's
     // default count with the sheet.
     bool changed = false;
-    auto setFlags = [&](Cell& cell, uint8_t flags) {
-        changed = changed || cell.flags != flags;
+    Engine& e = ws.Parent().GetEngine();
+    auto setFlags = [&](long r, long c, Cell& cell, uint8_t flags) {
+        if (cell.flags == flags) return;
+        e.KeepCell(st, r, c);
+        changed = true;
         cell.flags = flags;
     };
     for (const Area& a : areas_) {
@@ -163,8 +166,11 @@ void Range::SetLocked(bool locked) const {
         if (rows || cols) {
             // Whole lines keep the setting on the line; cells inside give up their own.
             if (rows && cols) {
-                changed = changed || st.lockedDefault != locked;
-                st.lockedDefault = locked;
+                if (st.lockedDefault != locked) {
+                    ws.KeepOwn();
+                    changed = true;
+                    st.lockedDefault = locked;
+                }
                 st.ChangeEachLine(true, [](long, LineInfo& li) { li.locked = -1; });
                 st.ChangeEachLine(false, [](long, LineInfo& li) { li.locked = -1; });
             } else if (rows) {
@@ -177,14 +183,14 @@ void Range::SetLocked(bool locked) const {
             for (long r = a.row1; r <= std::min(a.row2, st.UsedRows()); ++r)
                 for (long c = a.col1; c <= std::min(a.col2, st.UsedCols()); ++c)
                     if (Cell* cell = st.Find(r, c))
-                        setFlags(*cell, static_cast<uint8_t>(cell->flags & ~(kUnlocked | kLocked)));
+                        setFlags(r, c, *cell, static_cast<uint8_t>(cell->flags & ~(kUnlocked | kLocked)));
             continue;
         }
         for (long r = a.row1; r <= a.row2; ++r)
             for (long c = a.col1; c <= a.col2; ++c) {
                 Cell& cell = st.At(r, c);
-                setFlags(cell, static_cast<uint8_t>((cell.flags & ~(kUnlocked | kLocked)) |
-                                                    (locked ? kLocked : kUnlocked)));
+                setFlags(r, c, cell,
+                         static_cast<uint8_t>((cell.flags & ~(kUnlocked | kLocked)) | (locked ? kLocked : kUnlocked)));
             }
     }
     if (changed) ++ws.ownWrites_;

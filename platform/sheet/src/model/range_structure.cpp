@@ -200,10 +200,10 @@ void Range::Copy(const Range& destination) const {
                             de.SetConstant(dst, tr, tc, qel::CellError{xlErrRef});
                         }
                     }
-                    if (flags)
-                        dst.Store().At(tr, tc).flags = flags;
-                    else if (Cell* held = dst.Store().Find(tr, tc))
-                        held->flags = 0;
+                    Cell* held = dst.Store().Find(tr, tc);
+                    if ((held ? held->flags : 0) == flags) continue;
+                    de.KeepCell(dst.Store(), tr, tc);
+                    dst.Store().At(tr, tc).flags = flags;
                 }
             }
         // A rule's or link's formula that reads another sheet of this

@@ -251,6 +251,7 @@ void Range::ClearContents() const {
         });
         e.cellWrites += cells.size();
         for (auto [r, c] : cells) {
+            e.KeepCell(st, r, c);
             e.NoteCell(*sheet_, r, c);
             Cell& cell = *st.Find(r, c);
             if (cell.type == VT::Formula) {
@@ -269,7 +270,10 @@ void Range::Clear() const {
     for (const Area& a : areas_)
         for (long r = a.row1; r <= std::min(a.row2, st.UsedRows()); ++r)
             for (long c = a.col1; c <= std::min(a.col2, st.UsedCols()); ++c)
-                if (Cell* cell = st.Find(r, c)) cell->style = 0;
+                if (Cell* cell = st.Find(r, c); cell && cell->style) {
+                    sheet_->Parent().GetEngine().KeepCell(st, r, c);
+                    cell->style = 0;
+                }
     ClearFormats();
 }
 

@@ -4,6 +4,7 @@
 #include "values/values.h"
 
 #include "qel/error.h"
+#include "qel/sheet/editrecord.h"
 
 #include <cctype>
 
@@ -14,6 +15,19 @@ Window::Window() {
         shown->Bind(&sink_);
     splitRow_.Bind(&sink_);
     splitColumn_.Bind(&sink_);
+}
+
+void Window::KeepForUndo() {
+    KeepPart(this, [this] {
+        return [this, rows = splitRow_.get(), columns = splitColumn_.get(), freeze = freeze_.get(),
+                gridlines = DisplayGridlines.get(), headings = DisplayHeadings.get()] {
+            splitRow_ = rows;
+            splitColumn_ = columns;
+            freeze_ = freeze;
+            DisplayGridlines = gridlines;
+            DisplayHeadings = headings;
+        };
+    });
 }
 
 void Window::SetZoom(double percent) {

@@ -1,6 +1,7 @@
 // Workbook: its engine, calculation, edit followers, and formula texts adjusted or evaluated for holders
 // outside the cells.
 #include "model/model.h"
+#include "store/record.h"
 
 #include "qel/sheet/calculation.h"
 
@@ -66,12 +67,14 @@ void Workbook::SetStandardFormat(const CellFormat& format) {
     // Sheets that still show the old standard take the new one.
     for (auto& ws : sheets_)
         if (ws->Objects().Formats.Default() == *standard_) ws->Objects().Formats.SetDefault(format);
+    if (Record* record = Record::Open()) record->Add([this, was = *standard_] { SetStandardFormat(was); });
     *standard_ = format;
     ++engine_->bookWrites;
 }
 
 void Workbook::SetDate1904(bool date1904) {
     if (date1904 == date1904_) return;
+    if (Record* record = Record::Open()) record->Add([this, was = date1904_] { SetDate1904(was); });
     date1904_ = date1904;
     engine_->date1904 = date1904;
     ++engine_->bookWrites;

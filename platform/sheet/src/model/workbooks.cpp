@@ -2,6 +2,7 @@
 // workbooks, closing with the save question, the Saved flag, adding, deleting
 // (with its question), copying and moving sheets, code names.
 #include "engine.h"
+#include "store/record.h"
 #include "values/values.h"
 
 #include "qel/error.h"
@@ -210,8 +211,10 @@ void Workbook::CloseNow() {
 
 void Workbook::RemoveSheet(Worksheet& ws) {
     engine_->SheetDeleted(ws);
+    size_t at = 0;
     for (size_t i = 0; i < sheets_.size(); ++i)
         if (sheets_[i].get() == &ws) {
+            at = i;
             retired_.push_back(std::move(sheets_[i]));
             sheets_.erase(sheets_.begin() + static_cast<long>(i));
             break;
@@ -221,6 +224,33 @@ void Workbook::RemoveSheet(Worksheet& ws) {
     if (active_ == &ws) active_ = sheets_.empty() ? nullptr : sheets_.front().get();
     if (!app_->clipboard_.IsNothing() && &app_->clipboard_.Parent() == &ws) app_->clipboard_ = Range();
     ++engine_->bookWrites;
+    if (Record* record = Record::Open()) {
+        // The record holds the sheet and what it holds.
+        long cells = 0;
+        ws.Store().ForEach([&](long, long, const Cell&) { ++cells; });
+        record->Add([this, &ws, at] { PutSheetBack(ws, at); }, cells);
+    }
+}
+
+void Workbook::PutSheetBack(Worksheet& ws, size_t at) {
+    auto it = std::find_if(retired_.begin(), retired_.end(), [&](const auto& s) { return s.get() == &ws; });
+    if (it == retired_.end()) return;
+    sheets_.insert(sheets_.begin() + static_cast<long>(std::min(at, sheets_.size())), std::move(*it));
+    retired_.erase(it);
+    ws.Store().deleted = false;
+    ws.deleted_ = false;
+    ++engine_->bookWrites;
+    if (Record* record = Record::Open()) record->Add([this, &ws] { RemoveSheet(ws); });
+}
+
+void Workbook::PutSheetAt(Worksheet& ws, size_t at) {
+    const size_t from = static_cast<size_t>(PositionOf(*this, &ws));
+    if (from == at) return;
+    auto self = std::move(sheets_[from]);
+    sheets_.erase(sheets_.begin() + static_cast<long>(from));
+    sheets_.insert(sheets_.begin() + static_cast<long>(at), std::move(self));
+    ++engine_->bookWrites;
+    if (Record* record = Record::Open()) record->Add([this, &ws, from] { PutSheetAt(ws, from); });
 }
 
 // ---------------------------------------------------------------- Worksheets
@@ -249,6 +279,7 @@ Worksheet& Worksheets::Add(Worksheet* before, Worksheet* after) {
     b.sheets_.insert(b.sheets_.begin() + pos, std::move(ws));
     b.active_ = &ref;
     ++b.engine_->bookWrites;
+    if (Record* record = Record::Open()) record->Add([&b, &ref] { b.RemoveSheet(ref); });
     return ref;
 }
 
@@ -265,12 +296,14 @@ void Worksheet::SetCodeName(std::string_view name) {
         if (s.get() != this && EqualsNoCase(s->codeName_, name))
             qel::Raise(1004, "Worksheet", "Application-defined or object-defined error");
     if (name == codeName_) return;
+    KeepOwn();
     codeName_ = std::string(name);
     ++ownWrites_;
 }
 
 void Worksheet::SetCodeModule(std::string_view key) {
     if (key == codeModule_) return;
+    KeepOwn();
     codeModule_ = std::string(key);
     ++ownWrites_;
 }
@@ -286,6 +319,7 @@ void Worksheet::SetVisible(long visible) {
             qel::Raise(1004, "Worksheet", "Unable to set the Visible property of the Worksheet class");
     }
     if (visible == visible_) return;
+    KeepOwn();
     visible_ = visible;
     ++ownWrites_;
 }
@@ -363,15 +397,12 @@ void Worksheet::Move(Worksheet* before, Worksheet* after) {
     if (!before && !after) qel::Raise(1004, "Worksheet", "Application-defined or object-defined error");
     // The place is checked before the sheet leaves its own.
     PositionOf(*book_, before ? before : after);
-    auto& sheets = book_->sheets_;
-    long from = PositionOf(*book_, this);
-    auto self = std::move(sheets[static_cast<size_t>(from)]);
-    sheets.erase(sheets.begin() + from);
-    long pos = before == this || after == this ? from
-               : before                        ? PositionOf(*book_, before)
-                                               : PositionOf(*book_, after) + 1;
-    sheets.insert(sheets.begin() + pos, std::move(self));
-    if (pos != from) ++book_->engine_->bookWrites;
+    if (before == this || after == this) return;
+    const long from = PositionOf(*book_, this);
+    long pos = before ? PositionOf(*book_, before) : PositionOf(*book_, after) + 1;
+    // Counted without the sheet itself, as it leaves its place first.
+    if (pos > from) --pos;
+    book_->PutSheetAt(*this, static_cast<size_t>(pos));
 }
 
 } // namespace qelxl

@@ -1,8 +1,9 @@
 // Worksheet: name, ranges by address or name, used range, calculation, the circular reference, protection.
 #include "model/model.h"
+#include "store/record.h"
 
 #include "qel/sheet/chart.h"
-#include "qel/sheet/editjournal.h"
+#include "qel/sheet/editrecord.h"
 #include "qel/sheet/keptreferences.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
@@ -19,6 +20,7 @@ Worksheet::Worksheet(Workbook& book, std::string name, int id)
       names_(book, this), objects_(std::make_unique<SheetObjects>(*this, false)) {
     store_->id = id;
     store_->sheet = this;
+    store_->rowsShown = [this](long first, long last) { book_->GetEngine().RowsShown(id_, first, last); };
     // The engine hands structural edits to the sheet's objects itself.
     objects_->UsePalette(book.Palette());
     objects_->Formats.SetDefault(book.StandardFormat());
@@ -51,6 +53,7 @@ void Worksheet::SetName(std::string_view name) {
         qel::Raise(1004, "Worksheet", kSheetNameTakenText);
     if (name == name_) return;
     KeepWorkbookParts(*book_);
+    KeepOwn();
     const std::string was = std::exchange(name_, std::string(name));
     // Formulas keep the sheet itself; a chart series keeps its name as text.
     for (auto& sheet : book_->sheets_)
@@ -80,6 +83,7 @@ void Worksheet::SetStandardHeight(double points) {
     if (!(points >= 0 && points <= 409))
         qel::Raise(1004, "Worksheet", "Unable to set the StandardHeight property of the Worksheet class");
     if (points == store_->standardHeight) return;
+    KeepOwn();
     store_->standardHeight = points;
     ++ownWrites_;
 }
@@ -92,13 +96,49 @@ void Worksheet::SetStandardWidth(double width) {
     if (!(width >= 0 && width <= 255))
         qel::Raise(1004, "Worksheet", "Unable to set the StandardWidth property of the Worksheet class");
     if (width == store_->standardWidth) return;
+    KeepOwn();
     store_->standardWidth = width;
     ++ownWrites_;
 }
 
 void Worksheet::SetTabColor(std::optional<long> color) {
     if (color == tabColor_) return;
+    KeepOwn();
     tabColor_ = color;
+    ++ownWrites_;
+}
+
+struct Worksheet::Own {
+    std::string name, codeName, codeModule;
+    long visible;
+    std::optional<long> tabColor;
+    double standardHeight, standardWidth;
+    bool lockedDefault;
+};
+
+void Worksheet::KeepOwn() {
+    if (Record* record = Record::Open())
+        record->Keep(&ownWrites_, [this] {
+            Own was{name_,          codeName_,
+                    codeModule_,    visible_,
+                    tabColor_,      store_->standardHeight,
+                    store_->standardWidth, store_->lockedDefault};
+            return [this, was] { PutOwn(was); };
+        });
+}
+
+void Worksheet::PutOwn(const Own& was) {
+    // As they were, without telling anyone: what a rename rewrote elsewhere
+    // goes back through its own record.
+    KeepOwn();
+    name_ = was.name;
+    codeName_ = was.codeName;
+    codeModule_ = was.codeModule;
+    visible_ = was.visible;
+    tabColor_ = was.tabColor;
+    store_->standardHeight = was.standardHeight;
+    store_->standardWidth = was.standardWidth;
+    store_->lockedDefault = was.lockedDefault;
     ++ownWrites_;
 }
 

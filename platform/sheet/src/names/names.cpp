@@ -42,6 +42,18 @@ void NameTable::Remove(int id) {
     v.erase(std::remove(v.begin(), v.end(), id), v.end());
 }
 
+void NameTable::SetAlive(int id, bool alive) {
+    NameRec& nr = (*this)[id];
+    if (nr.alive == alive) return;
+    auto& v = index_[nr.upper];
+    if (alive) {
+        v.push_back(id);
+    } else {
+        v.erase(std::remove(v.begin(), v.end(), id), v.end());
+    }
+    nr.alive = alive;
+}
+
 std::string NameTable::Text(int id, const ParseContext& pctx) const {
     const NameRec& nr = (*this)[id];
     if (!nr.code) return "=#REF!";

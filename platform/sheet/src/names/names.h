@@ -46,6 +46,9 @@ public:
     int Add(std::string_view name, int scope);
     // The name is no longer defined; its id is not handed out again.
     void Remove(int id);
+    // A removed name defined again under its id, or a name removed (an
+    // undo's): found or not by its name, its record otherwise as it is.
+    void SetAlive(int id, bool alive);
     std::string Text(int id, const ParseContext& pctx) const;
 
 private:

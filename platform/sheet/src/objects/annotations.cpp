@@ -5,6 +5,7 @@
 
 #include "qel/error.h"
 #include "qel/sheet/datetime.h"
+#include "qel/sheet/editrecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,14 +77,31 @@ void Comment::SetVisible(bool visible) {
 
 void Comment::SetAuthor(std::string_view author) {
     if (author == author_) return;
+    if (owner_) owner_->KeepForUndo();
     author_ = std::string(author);
     if (owner_) ++owner_->revision_;
 }
 
+void Comments::KeepForUndo() {
+    KeepPart(this, [this] {
+        std::vector<std::pair<std::pair<long, long>, Comment>> notes;
+        for (const auto& [cell, note] : notes_)
+            notes.push_back({cell, *note});
+        return [this, was = std::make_shared<const decltype(notes)>(std::move(notes))] {
+            KeepForUndo();
+            notes_.clear();
+            for (const auto& [cell, note] : *was)
+                Place(cell, std::make_unique<Comment>(note));
+            ++revision_;
+        };
+    });
+}
+
 Comment& Comments::Place(std::pair<long, long> cell, std::unique_ptr<Comment> note) {
+    KeepForUndo();
     ++revision_;
     note->owner_ = this;
-    note->shape_.CountWritesInto(&revision_);
+    note->shape_.CountWritesInto(&revision_, this);
     auto& slot = notes_[cell];
     slot = std::move(note);
     return *slot;
@@ -101,12 +119,16 @@ Comment* Comments::Find(long row, long col) {
 }
 
 void Comments::Delete(long row, long col) {
-    if (notes_.erase({row, col}) > 0) ++revision_;
+    if (!notes_.count({row, col})) return;
+    KeepForUndo();
+    notes_.erase({row, col});
+    ++revision_;
 }
 
 void Comments::Clear(const Area& a) {
     for (auto it = notes_.lower_bound({a.row1, a.col1}); it != notes_.end() && it->first.first <= a.row2;)
         if (Holds(a, it->first.first, it->first.second)) {
+            KeepForUndo();
             it = notes_.erase(it);
             ++revision_;
         } else {
@@ -155,9 +177,11 @@ void Comments::OnStructuralEdit(const StructuralEdit& e) {
     for (auto it = rows ? notes_.lower_bound({e.first, 0}) : notes_.begin(); it != notes_.end();) {
         Area a{it->first.first, it->first.second, it->first.first, it->first.second};
         if (!AdjustArea(a, e)) {
+            KeepForUndo();
             it = notes_.erase(it);
             ++revision_;
         } else if (a.row1 != it->first.first || a.col1 != it->first.second) {
+            KeepForUndo();
             auto node = notes_.extract(it++);
             node.key() = {a.row1, a.col1};
             moved.push_back(std::move(node));
@@ -183,8 +207,24 @@ void Comments::CopyArea(const Comments& src, const Area& from, long dr, long dc)
 
 // ------------------------------------------------------------ hyperlinks
 
+void Hyperlinks::Keep() {
+    KeepPart(this, [this] {
+        return [this, was = links_] {
+            Keep();
+            links_ = was;
+            ++revision_;
+        };
+    });
+}
+
+void Hyperlinks::Touch() {
+    Keep();
+    ++revision_;
+}
+
 const Hyperlink& Hyperlinks::Add(const Area& anchor, std::string_view address, std::string_view subAddress,
                                  std::string_view screenTip, std::string_view textToDisplay) {
+    Keep();
     Delete(anchor);
     Hyperlink h;
     h.Anchor = anchor;
@@ -198,7 +238,11 @@ const Hyperlink& Hyperlinks::Add(const Area& anchor, std::string_view address, s
 }
 
 void Hyperlinks::Delete(const Area& a) {
-    if (std::erase_if(links_, [&](const Hyperlink& h) { return Overlaps(h.Anchor, a); }) > 0) ++revision_;
+    auto meets = [&](const Hyperlink& h) { return Overlaps(h.Anchor, a); };
+    if (std::none_of(links_.begin(), links_.end(), meets)) return;
+    Keep();
+    std::erase_if(links_, meets);
+    ++revision_;
 }
 
 const Hyperlink& Hyperlinks::Item(long index) const {
@@ -223,6 +267,21 @@ std::vector<Area> Subtract(const Area& a, const Area& cut) {
     if (a.col1 < cut.col1) out.push_back({r1, a.col1, r2, cut.col1 - 1});
     if (a.col2 > cut.col2) out.push_back({r1, cut.col2 + 1, r2, a.col2});
     return out;
+}
+
+void Validations::Keep() {
+    KeepPart(this, [this] {
+        return [this, was = rules_] {
+            Keep();
+            rules_ = was;
+            ++revision_;
+        };
+    });
+}
+
+void Validations::Touch() {
+    Keep();
+    ++revision_;
 }
 
 Validations::Rule* Validations::RuleAt(long row, long col) {
@@ -251,6 +310,7 @@ Validation& Validations::Add(const Area& a, long type, long alertStyle, long op,
     // as the workbook files hold it.
     if (type == xlValidateList && formula1.front() != '=' && formula1.size() > 255)
         qel::Raise(1004, "Validation", "Application-defined or object-defined error");
+    Keep();
     Rule r;
     r.areas = {a};
     r.v.Type = type;
@@ -266,6 +326,7 @@ Validation& Validations::Add(const Area& a, long type, long alertStyle, long op,
 void Validations::Reanchor(Rule& rule, long row, long col) {
     const Area& o = rule.areas.front();
     if ((o.row1 == row && o.col1 == col) || !move_) return;
+    Keep();
     ++revision_;
     for (std::string* f : {&rule.v.Formula1, &rule.v.Formula2}) {
         if (f->empty() || (*f)[0] != '=') continue;
@@ -282,6 +343,7 @@ void Validations::Delete(const Area& a) {
     for (Rule& r : rules_) {
         if (std::none_of(r.areas.begin(), r.areas.end(), [&](const Area& x) { return Overlaps(x, a); }))
             continue;
+        Keep();
         ++revision_;
         std::vector<Area> left;
         for (const Area& x : r.areas)
@@ -377,6 +439,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
 
 void Validations::OnStructuralEdit(const StructuralEdit& e) {
     // In place, as Delete: an area that goes drops out, a rule left without one goes.
+    Keep();
     ++revision_;
     for (Rule& r : rules_) {
         auto gone =

@@ -4,6 +4,8 @@
 // formatgrid.cpp.
 #include "qel/sheet/cellformat.h"
 
+#include "qel/sheet/editrecord.h"
+
 #include "values/palette.h"
 
 #include "qel/error.h"
@@ -34,11 +36,16 @@ void Palette::SetColors(long index, long color) {
     CheckIndex(index);
     long& entry = colors_[static_cast<size_t>(index - 1)];
     if (entry == (color & 0xFFFFFF)) return;
+    KeepUndo([this, index, was = entry] { SetColors(index, was); });
     entry = color & 0xFFFFFF;
     writes_.Count();
 }
 void Palette::ResetColors() {
     if (colors_ == detail::kDefaultPaletteColors) return;
+    KeepUndo([this, was = colors_] {
+        for (long i = 1; i <= 56; ++i)
+            SetColors(i, was[static_cast<size_t>(i - 1)]);
+    });
     colors_ = detail::kDefaultPaletteColors;
     writes_.Count();
 }

@@ -1,5 +1,5 @@
 #include "qel/sheet/chart.h"
-#include "qel/sheet/editjournal.h"
+#include "qel/sheet/editrecord.h"
 #include "qel/sheet/keptreferences.h"
 
 #include "engine.h"
@@ -474,6 +474,12 @@ void Chart::Scale(double width, double height) {
 }
 
 void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet) {
+    Assign(src);
+    OnSheetRenamed(fromSheet, toSheet);
+}
+
+void Chart::Assign(const Chart& src) {
+    if (&src == this) return;
     ChartType = src.ChartType;
     HasLegend = src.HasLegend;
     HasTitle = src.HasTitle;
@@ -492,7 +498,6 @@ void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::
         series_.push_back(std::make_unique<Series>(*s));
         series_.back()->chart_ = this;
     }
-    OnSheetRenamed(fromSheet, toSheet);
 }
 
 std::vector<Series> Chart::TakeSeries() const {
@@ -536,8 +541,45 @@ void ChartObject::SetHeight(double h) {
     chart_->Resize(Width, Height);
 }
 
+void ChartObject::KeepForUndo() {
+    KeepPart(this, [this] {
+        auto chart = std::make_shared<qelxl::Chart>(chart_->Book(), Width, Height);
+        chart->Assign(*chart_);
+        return [this, name = Name.get(), left = Left.get(), top = Top.get(), width = Width.get(),
+                height = Height.get(), visible = Visible.get(), locked = Locked.get(),
+                protect = ProtectChartObject.get(), border = border_, chart, file = fileRecord_] {
+            KeepForUndo();
+            Name = name;
+            Left = left;
+            Top = top;
+            Width = width;
+            Height = height;
+            Visible = visible;
+            Locked = locked;
+            ProtectChartObject = protect;
+            border_ = border;
+            chart_->Assign(*chart);
+            fileRecord_ = file;
+            sink_.Count();
+        };
+    });
+}
+
+void ChartObjects::KeepList() {
+    KeepPart(this, [this] {
+        return [this, was = list_, next = nextId_] {
+            KeepList();
+            list_ = was;
+            nextId_ = next;
+            ++revision_;
+        };
+    });
+}
+
 ChartObject& ChartObjects::Keep(std::unique_ptr<ChartObject> c) {
+    KeepList();
     c->sink_.Into(&revision_);
+    c->sink_.KeptBy(c.get());
     list_.push_back(std::move(c));
     ++revision_;
     return *list_.back();
@@ -572,13 +614,16 @@ void ChartObjects::OnSheetDeleted(const std::string& sheetName) {
 }
 
 void ChartObjects::Delete() {
-    if (!list_.empty()) ++revision_;
+    if (list_.empty()) return;
+    KeepList();
+    ++revision_;
     list_.clear();
 }
 
 void ChartObjects::Delete(ChartObject& c) {
     for (size_t i = 0; i < list_.size(); ++i)
         if (list_[i].get() == &c) {
+            KeepList();
             list_.erase(list_.begin() + static_cast<long>(i));
             ++revision_;
             return;
@@ -588,6 +633,7 @@ void ChartObjects::Delete(ChartObject& c) {
 void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromSheet,
                             const std::string& toSheet) {
     if (&src == this) return;
+    KeepList();
     if (!list_.empty()) ++revision_;
     list_.clear();
     for (const auto& o : src.list_) {
@@ -629,27 +675,31 @@ KeptReferences::~KeptReferences() {
     book_->RemoveEditFollower(this);
 }
 
-void KeptReferences::Journal() {
-    if (EditJournal* journal = JournalOf(*book_))
-        journal->Keep(nullptr, this, [kept = weak_from_this(), was = References](Worksheet*) {
-            if (std::shared_ptr<KeptReferences> now = kept.lock()) now->References = was;
-        });
+void KeptReferences::Keep() {
+    KeepPart(this, [this] {
+        return [kept = weak_from_this(), was = References] {
+            if (std::shared_ptr<KeptReferences> now = kept.lock()) {
+                now->Keep();
+                now->References = was;
+            }
+        };
+    });
 }
 
 void KeptReferences::OnStructuralEdit(const StructuralEdit& e) {
-    Journal();
+    Keep();
     for (std::string& ref : References)
         ref = MovedRef(*book_, ref, e);
 }
 
 void KeptReferences::OnSheetDeleted(const Worksheet& ws) {
-    Journal();
+    Keep();
     for (std::string& ref : References)
         ref = RefWithoutSheet(ref, ws.GetName());
 }
 
 void KeptReferences::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
-    Journal();
+    Keep();
     for (std::string& ref : References)
         ref = RenameSheetInRef(ref, fromSheet, toSheet);
 }

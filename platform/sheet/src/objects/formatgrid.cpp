@@ -4,6 +4,7 @@
 #include "qel/sheet/cellformat.h"
 
 #include "qel/error.h"
+#include "qel/sheet/editrecord.h"
 
 #include "store/store.h"
 
@@ -19,6 +20,9 @@ FormatGrid::FormatGrid(const FormatGrid& other)
       rowMap_(std::make_unique<detail::LineMap>(*other.rowMap_)), usedRows_(other.usedRows_) {}
 FormatGrid& FormatGrid::operator=(const FormatGrid& other) {
     if (this == &other) return *this;
+    if (EditRecorded())
+        KeepUndo([this, was = std::make_shared<const FormatGrid>(*this)] { *this = *was; },
+                 static_cast<long>(cells_.Count()));
     default_ = other.default_;
     cells_ = other.cells_;
     rows_ = other.rows_;
@@ -31,6 +35,77 @@ FormatGrid& FormatGrid::operator=(const FormatGrid& other) {
     Forget();
     ++revision_;
     return *this;
+}
+
+void FormatGrid::SetDefault(const CellFormat& f) {
+    if (EditRecorded()) KeepUndo([this, was = default_] { SetDefault(was); });
+    default_ = f;
+    ++revision_;
+}
+
+struct FormatGrid::Records {
+    Area area;
+    std::vector<std::pair<std::pair<long, long>, CellFormat>> cells; // by logical row
+    std::vector<std::pair<long, CellFormat>> rows;                   // logical
+    std::vector<std::pair<long, CellFormat>> cols;
+    std::optional<CellFormat> all;
+};
+
+void FormatGrid::KeepRecords(const Area& a) {
+    if (!EditRecorded()) return;
+    auto was = std::make_shared<Records>();
+    was->area = a;
+    rowMap_->ForEachRun(a.row1, a.row2, [&](long logical, long phys, long count) {
+        cells_.ForEach([&](long p, long c, const CellFormat& f) { was->cells.push_back({{logical + (p - phys), c}, f}); },
+                       phys, phys + count - 1, a.col1, a.col2);
+        if (a.WholeRows())
+            for (auto it = rows_.lower_bound(phys); it != rows_.end() && it->first < phys + count; ++it)
+                was->rows.push_back({logical + (it->first - phys), it->second});
+    });
+    if (a.WholeColumns())
+        for (auto it = cols_.lower_bound(a.col1); it != cols_.end() && it->first <= a.col2; ++it)
+            was->cols.push_back(*it);
+    if (a.WholeRows() && a.WholeColumns()) was->all = default_;
+    const long held = static_cast<long>(was->cells.size() + was->rows.size() + was->cols.size());
+    KeepUndo([this, was = std::shared_ptr<const Records>(was)] { PutRecords(*was); }, held);
+}
+
+void FormatGrid::PutRecords(const Records& was) {
+    const Area& a = was.area;
+    KeepRecords(a);
+    ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
+        cells_.EraseIn(p1, p2, a.col1, a.col2);
+        if (a.WholeRows()) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
+    });
+    if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
+    for (const auto& [at, f] : was.cells) {
+        usedRows_ = std::max(usedRows_, at.first);
+        cells_.Set(Phys(at.first), at.second, f);
+    }
+    for (const auto& [line, f] : was.rows) {
+        usedRows_ = std::max(usedRows_, line);
+        rows_[Phys(line)] = f;
+    }
+    for (const auto& [line, f] : was.cols)
+        cols_[line] = f;
+    if (was.all) default_ = *was.all;
+    Changed();
+    Forget();
+    ++revision_;
+}
+
+void FormatGrid::KeepPlacements() {
+    KeepPart(&merges_, [this] {
+        return [this, merges = merges_.List(), conditions = conditions_] {
+            KeepPlacements();
+            if (merges != merges_.List()) {
+                merges_.Assign(merges);
+                Forget();
+            }
+            conditions_ = conditions;
+            ++revision_;
+        };
+    });
 }
 
 long FormatGrid::Phys(long row) const {
@@ -88,6 +163,7 @@ CellFormat& FormatGrid::ColOwn(long col) {
 }
 
 void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f) {
+    KeepRecords(a);
     Changed();
     bool wr = a.WholeRows(), wc = a.WholeColumns();
     if (wr && wc) {
@@ -143,6 +219,7 @@ void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
 }
 
 void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule) {
+    KeepPlacements();
     Condition c{a, std::move(rule), 0, 0, nullptr};
     c.added = c.rule;
     if (c.rule) {
@@ -161,7 +238,11 @@ long FormatGrid::FormatConditionCount(const Area& a) const {
 }
 
 void FormatGrid::DeleteFormatConditions(const Area& a) {
-    if (std::erase_if(conditions_, [&](const Condition& c) { return Overlaps(c.area, a); }) > 0) ++revision_;
+    auto meets = [&](const Condition& c) { return Overlaps(c.area, a); };
+    if (std::none_of(conditions_.begin(), conditions_.end(), meets)) return;
+    KeepPlacements();
+    std::erase_if(conditions_, meets);
+    ++revision_;
 }
 
 std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row, long col) const {
@@ -182,24 +263,6 @@ std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditions() const {
     return out;
 }
 
-struct FormatGrid::Placements {
-    std::vector<Area> merges;
-    std::vector<Condition> conditions;
-};
-
-std::shared_ptr<const FormatGrid::Placements> FormatGrid::TakePlacements() const {
-    return std::make_shared<const Placements>(Placements{merges_.List(), conditions_});
-}
-
-void FormatGrid::PutPlacements(const Placements& p) {
-    if (p.merges != merges_.List()) {
-        merges_.Assign(p.merges);
-        Forget();
-    }
-    conditions_ = p.conditions;
-    ++revision_;
-}
-
 void FormatGrid::ChangeConditionRules(const RuleChange& change) {
     // A rule over several areas is one rule: it is changed once, and its
     // areas keep sharing it (a writer groups them by it).
@@ -211,6 +274,7 @@ void FormatGrid::ChangeConditionRules(const RuleChange& change) {
             at->second =
                 change({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
         if (at->second) {
+            KeepPlacements();
             c.rule = at->second;
             ++revision_;
         }
@@ -255,6 +319,9 @@ void BorderCells(const Area& a, long index, const std::function<void(long row, l
 } // namespace
 
 void FormatGrid::ModifyBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& b) {
+    // The neighbours show a shared edge as their own.
+    KeepRecords(Area{std::max(a.row1 - 1, 1L), std::max(a.col1 - 1, 1L), std::min(a.row2 + 1, kMaxRows),
+                     std::min(a.col2 + 1, kMaxColumns)});
     auto set = [&](long r, long c, long which) {
         if (r < 1 || c < 1 || r > kMaxRows || c > kMaxColumns) return;
         b(Own(r, c).Border(which));
@@ -305,6 +372,18 @@ std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const 
 }
 
 void FormatGrid::ClearFormats(const Area& a) {
+    if (EditRecorded()) {
+        bool any = a.WholeColumns() && cols_.lower_bound(a.col1) != cols_.upper_bound(a.col2);
+        ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
+            cells_.ForEach([&](long, long, const CellFormat&) { any = true; }, p1, p2, a.col1, a.col2);
+            any = any || (a.WholeRows() && rows_.lower_bound(p1) != rows_.upper_bound(p2));
+        });
+        if (any) KeepRecords(a);
+    }
+    EraseRecords(a);
+}
+
+void FormatGrid::EraseRecords(const Area& a) {
     Changed();
     const size_t held = cells_.Count() + rows_.size() + cols_.size();
     // Only the rows of `a` are visited.
@@ -325,6 +404,8 @@ void FormatGrid::Merge(const Area& a, bool across) {
             Merge(Area{r, a.col1, r, a.col2}, false);
         return;
     }
+    if (a.row1 == a.row2 && a.col1 == a.col2 && merges_.Meeting(a).empty()) return;
+    KeepPlacements();
     // Overlapped merged areas join the new one.
     Area m = a;
     for (std::vector<Area> met = merges_.Remove(m); !met.empty(); met = merges_.Remove(m))
@@ -338,7 +419,9 @@ void FormatGrid::Merge(const Area& a, bool across) {
 }
 
 void FormatGrid::UnMerge(const Area& a) {
-    if (merges_.Remove(a).empty()) return;
+    if (merges_.Meeting(a).empty()) return;
+    KeepPlacements();
+    merges_.Remove(a);
     ++revision_;
     Forget();
 }
@@ -436,6 +519,34 @@ const std::map<long, CellFormat>& FormatGrid::RowFormats() const {
 }
 
 void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
+    if (EditRecorded()) {
+        // What the edit drops: the deleted lines, or those an insert pushes
+        // past the sheet's end.
+        const bool rows = e.kind == StructuralEdit::Rows;
+        const long across = rows ? kMaxColumns : kMaxRows, end = rows ? kMaxRows : kMaxColumns;
+        const long bandLast = e.bandLast > 0 ? std::min(e.bandLast, across) : across;
+        const long first = e.count < 0 ? e.first : std::max(e.first, end - e.count + 1);
+        const long last = e.count < 0 ? std::min(e.first - e.count - 1, end) : end;
+        if (first <= last)
+            KeepRecords(rows ? Area{first, e.bandFirst, last, bandLast} : Area{e.bandFirst, first, bandLast, last});
+    }
+    ShiftRecords(e);
+    KeepPlacements();
+    std::vector<Area> kept;
+    kept.reserve(merges_.size());
+    for (Area m : merges_.List())
+        if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
+    if (kept != merges_.List()) merges_.Assign(std::move(kept));
+    std::erase_if(conditions_, [&](Condition& c) { return !AdjustArea(c.area, e); });
+}
+
+void FormatGrid::ShiftRecords(const StructuralEdit& e) {
+    if (EditRecorded())
+        KeepUndo([this, e] {
+            StructuralEdit back = e;
+            back.count = -e.count;
+            ShiftRecords(back);
+        });
     Changed();
     Forget();
     ++revision_;
@@ -462,12 +573,6 @@ void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     } else {
         MoveRecords(e);
     }
-    std::vector<Area> kept;
-    kept.reserve(merges_.size());
-    for (Area m : merges_.List())
-        if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
-    if (kept != merges_.List()) merges_.Assign(std::move(kept));
-    std::erase_if(conditions_, [&](Condition& c) { return !AdjustArea(c.area, e); });
 }
 
 void FormatGrid::MoveRecords(const StructuralEdit& e) {
@@ -575,7 +680,9 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
                 if (!src.cells_.Find(src.Phys(r), c) && !(src.At(r, c) == LineAt(r + dr, c + dc)))
                     cells.push_back({{r + dr, c + dc}, src.At(r, c)});
 
-    ClearFormats(to);
+    KeepRecords(to);
+    KeepPlacements();
+    EraseRecords(to);
     UnMerge(to);
     Changed();
     Forget();

@@ -4,6 +4,7 @@
 #include "values/values.h"
 
 #include "qel/error.h"
+#include "qel/sheet/editrecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +114,18 @@ void Shape::SetName(std::string_view name) {
             qel::Raise(1004, "Shape", "That name is already in use by another object.");
     }
     if (name == name_) return;
+    sink_.Writing();
     name_ = std::string(name);
     sink_.Count();
+}
+
+void Shape::KeepForUndo() {
+    KeepPart(this, [this] {
+        return [this, was = std::make_shared<const Shape>(*this)] {
+            KeepForUndo();
+            *this = *was;
+        };
+    });
 }
 
 const std::vector<std::uint8_t>& Shape::PictureData() const {
@@ -134,7 +145,19 @@ void Shape::Delete() {
     if (owner_) owner_->Remove(*this); // destroys this shape
 }
 
+void Shapes::KeepList() {
+    KeepPart(this, [this] {
+        return [this, was = list_, next = nextId_] {
+            KeepList();
+            list_ = was;
+            nextId_ = next;
+            ++revision_;
+        };
+    });
+}
+
 Shape& Shapes::Append(std::unique_ptr<Shape> s, const char* baseName) {
+    KeepList();
     s->owner_ = this;
     s->CountWritesInto(&revision_);
     // The default name carries the sheet's running object number; skip any
@@ -235,9 +258,10 @@ std::vector<Shape*> Shapes::InZOrder() const {
 
 void Shapes::CopyFrom(const Shapes& src) {
     if (&src == this) return;
+    KeepList();
     list_.clear();
     for (const auto& s : src.list_) {
-        auto c = std::make_unique<Shape>(*s);
+        auto c = std::make_shared<Shape>(*s);
         c->owner_ = this;
         c->CountWritesInto(&revision_);
         list_.push_back(std::move(c));
@@ -256,7 +280,10 @@ void Shapes::Move(Shape& s, long command) {
     long pos = PositionOf(s);
     if (pos == 0) return;
     size_t i = static_cast<size_t>(pos - 1);
-    std::unique_ptr<Shape> held = std::move(list_[i]);
+    const bool back = command == msoSendToBack || command == msoSendBackward;
+    const bool front = command == msoBringToFront || command == msoBringForward;
+    if ((back && i > 0) || (front && i + 1 < list_.size())) KeepList();
+    std::shared_ptr<Shape> held = std::move(list_[i]);
     list_.erase(list_.begin() + static_cast<long>(i));
     size_t to = i;
     switch (command) {
@@ -283,6 +310,7 @@ void Shapes::Move(Shape& s, long command) {
 void Shapes::Remove(Shape& s) {
     long pos = PositionOf(s);
     if (pos == 0) return;
+    KeepList();
     list_.erase(list_.begin() + (pos - 1));
     ++revision_;
 }

@@ -1,6 +1,6 @@
 #include "qel/sheet/sheetobjects.h"
 
-#include "qel/sheet/editjournal.h"
+#include "qel/sheet/editrecord.h"
 
 #include "qel/error.h"
 #include "qel/sheet/formulahost.h"
@@ -35,108 +35,25 @@ std::string SheetObjects::Adjust(const std::string& formula, long row, long col,
     }
 }
 
-// ------------------------------------------------------------ the journal
-
-bool SheetObjects::Journaled() const {
-    // Only a worksheet's own objects: a copy that follows edits holds nothing
-    // an undo puts back.
-    return JournalOf(*book_) && &sheet_->Objects() == this;
-}
-
-void SheetObjects::KeepValidation() {
-    if (!Journaled() || Validation.RuleList().empty()) return;
-    JournalOf(*book_)->Keep(sheet_, &Validation, [old = Validation.RuleList()](Worksheet* live) {
-        Validations& v = live->Objects().Validation;
-        v.RuleList() = old;
-        v.Touch();
-    });
-}
-
-void SheetObjects::KeepLinks() {
-    if (!Journaled() || Hyperlinks.List().empty()) return;
-    JournalOf(*book_)->Keep(sheet_, &Hyperlinks, [old = Hyperlinks.List()](Worksheet* live) {
-        qelxl::Hyperlinks& h = live->Objects().Hyperlinks;
-        h.Links() = old;
-        h.Touch();
-    });
-}
-
-void SheetObjects::KeepNotes() {
-    if (!Journaled() || Comments.Count() == 0) return;
-    const Area all{1, 1, kMaxRows, kMaxColumns};
-    auto old = std::make_shared<qelxl::Comments>();
-    old->CopyArea(Comments, all, 0, 0);
-    JournalOf(*book_)->Keep(sheet_, &Comments,
-                           [old, all](Worksheet* live) { live->Objects().Comments.CopyArea(*old, all, 0, 0); });
-}
-
-void SheetObjects::KeepPlacements() {
-    if (!Journaled()) return;
-    JournalOf(*book_)->Keep(sheet_, &Formats, [old = Formats.TakePlacements()](Worksheet* live) {
-        live->Objects().Formats.PutPlacements(*old);
-    });
-}
+// ------------------------------------------------------------ the record
 
 void SheetObjects::KeepAnchors() {
-    if (!Journaled() || (Anchors.empty() && Foreign.empty())) return;
-    std::vector<AnchorArea> areas;
-    for (const auto& a : Anchors)
-        areas.push_back(*a);
-    JournalOf(*book_)->Keep(sheet_, &Anchors, [areas, foreign = Foreign](Worksheet* live) {
-        SheetObjects& o = live->Objects();
-        // The areas are shared with the kept objects that stand on them:
-        // written in place.
-        if (o.Anchors.size() == areas.size())
+    // Only a worksheet's own objects: a copy that follows edits holds nothing
+    // an undo puts back.
+    if (&sheet_->Objects() != this || (Anchors.empty() && Foreign.empty())) return;
+    KeepPart(&Anchors, [this] {
+        std::vector<AnchorArea> areas;
+        for (const auto& a : Anchors)
+            areas.push_back(*a);
+        return [this, areas, anchors = Anchors, foreign = Foreign] {
+            KeepAnchors();
+            // The areas are shared with the kept objects that stand on them:
+            // written in place.
+            Anchors = anchors;
             for (size_t i = 0; i < areas.size(); ++i)
-                *o.Anchors[i] = areas[i];
-        o.Foreign = foreign;
-    });
-}
-
-void SheetObjects::KeepDrawings() {
-    if (!Journaled() || (Shapes.Count() == 0 && ChartObjects.Count() == 0)) return;
-    struct ShapeWas {
-        float left, top, width, height;
-        std::vector<std::string> references;
-    };
-    struct ChartWas {
-        double left, top, width, height;
-        ChartAreaFormat area;
-        ChartFrame plot;
-        std::vector<Series> series;
-    };
-    std::vector<ShapeWas> shapes;
-    for (const Shape* sh : Shapes.InZOrder())
-        shapes.push_back({sh->Left, sh->Top, sh->Width, sh->Height, sh->References});
-    std::vector<ChartWas> charts;
-    for (long i = 1; i <= ChartObjects.Count(); ++i) {
-        const ChartObject& c = ChartObjects.Item(i);
-        charts.push_back({c.Left, c.Top, c.Width, c.Height, c.Chart().ChartArea, c.Chart().PlotArea,
-                          c.Chart().TakeSeries()});
-    }
-    JournalOf(*book_)->Keep(sheet_, &Shapes, [shapes, charts](Worksheet* live) {
-        SheetObjects& o = live->Objects();
-        const std::vector<Shape*> now = o.Shapes.InZOrder();
-        for (size_t i = 0; i < now.size() && i < shapes.size(); ++i) {
-            Shape& sh = *now[i];
-            sh.Left = shapes[i].left;
-            sh.Top = shapes[i].top;
-            sh.Width = shapes[i].width;
-            sh.Height = shapes[i].height;
-            sh.References = shapes[i].references;
-        }
-        for (long i = 1; i <= o.ChartObjects.Count() && static_cast<size_t>(i) <= charts.size(); ++i) {
-            const ChartWas& was = charts[static_cast<size_t>(i - 1)];
-            ChartObject& c = o.ChartObjects.Item(i);
-            c.Left = was.left;
-            c.Top = was.top;
-            c.Width = was.width;
-            c.Height = was.height;
-            qelxl::Chart& chart = c.Chart();
-            chart.ChartArea = was.area;
-            static_cast<ChartFrame&>(chart.PlotArea) = was.plot;
-            chart.PutSeries(was.series);
-        }
+                *Anchors[i] = areas[i];
+            Foreign = foreign;
+        };
     });
 }
 
@@ -160,9 +77,14 @@ std::optional<std::pair<long, long>> FirstKeptCell(const Area& a, const Structur
 // The references of the objects the engine keeps without modelling them
 // (Shape::References), each rewritten by `f`.
 template <class F> void RewriteReferences(Shapes& shapes, F f) {
-    for (Shape* s : shapes.InZOrder())
-        for (std::string& ref : s->References)
+    for (Shape* s : shapes.InZOrder()) {
+        std::vector<std::string> refs = s->References;
+        for (std::string& ref : refs)
             ref = f(ref);
+        if (refs == s->References) continue;
+        s->KeepForUndo();
+        s->References = std::move(refs);
+    }
 }
 
 // Where an edit meets an anchor's area: `lo`..`hi` across the edit's lines,
@@ -264,16 +186,8 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     // Formula texts first, while their anchors still say where they were written.
     // On another sheet only a text naming a sheet can concern the edit.
     auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
-    if (Journaled()) {
-        KeepValidation();
-        KeepLinks();
-        KeepDrawings();
-        // On another sheet only conditional formats' formulas can change.
-        if (e.sheet == sheet_ || !Formats.FormatConditions().empty()) KeepPlacements();
-        // Kept objects' formulas may name the edited sheet from any sheet.
-        KeepAnchors();
-        if (e.sheet == sheet_) KeepNotes();
-    }
+    // Kept objects' formulas may name the edited sheet from any sheet.
+    KeepAnchors();
     Validation.Touch();
     Hyperlinks.Touch();
     for (auto& r : Validation.RuleList()) {
@@ -441,6 +355,8 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
     FormatGrid keptFormats;
     qelxl::Comments keptNotes;
     if (overwritesSource) {
+        // Copies apart from the sheet: their writes are no edit's.
+        const Recorded apart(nullptr);
         keptFormats.SetDefault(src.Formats.Default());
         keptFormats.CopyArea(src.Formats, from, from.row1, from.col1);
         keptNotes.CopyArea(src.Comments, from, 0, 0);
@@ -510,6 +426,7 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
 }
 
 void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
+    KeepAnchors();
     Area all{1, 1, kMaxRows, kMaxColumns};
     CopyCells(src, all, 1, 1, move);
     Formats = src.Formats;
@@ -529,13 +446,12 @@ void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
         following_ = false;
     }
     if (&ws == sheet_) return;
-    KeepDrawings();
+    KeepAnchors();
     ChartObjects.OnSheetDeleted(ws.GetName());
     RewriteReferences(Shapes, [&](const std::string& ref) { return RefWithoutSheet(ref, ws.GetName()); });
 }
 
 void SheetObjects::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
-    KeepDrawings();
     ChartObjects.OnSheetRenamed(fromSheet, toSheet);
     RewriteReferences(Shapes,
                       [&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
@@ -568,7 +484,6 @@ void Follow(Counted<T>& start, Counted<T>& size, double at, double delta, bool e
 
 void SheetObjects::FollowLines(bool rows, double at, double delta, bool endsFollow) {
     if (delta == 0) return;
-    KeepDrawings();
     for (Shape* s : Shapes.InZOrder()) {
         // One anchored to the page stays where it is; one that moves only
         // keeps its size.

@@ -23,6 +23,7 @@ namespace {
 // The cell about to be written, noted for the change list and emptied of
 // its formula or value.
 Cell& Emptied(RecalcState& s, SheetStore& st, long r, long c) {
+    s.KeepCell(st, r, c);
     s.NoteCell(st, r, c);
     ++s.cellWrites;
     Cell& cell = st.At(r, c);
@@ -65,7 +66,9 @@ void RecalcState::SetArrayFormula(SheetStore& st, const Area& a, std::string_vie
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c) {
             Cell* cell = const_cast<Cell*>(st.Find(r, c));
-            if (cell && cell->type == VT::Formula) f[cell->aux].arows = 0;
+            if (!cell || cell->type != VT::Formula) continue;
+            KeepCell(st, r, c);
+            f[cell->aux].arows = 0;
         }
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c)
@@ -85,6 +88,13 @@ void RecalcState::SetCode(SheetStore& st, long r, long c, CodePtr code, long oro
             return;
     }
     Cell& cell = Emptied(*this, st, r, c);
+    const int fid = PlaceCode(st, cell, r, c, std::move(code), orow, ocol, arows, acols);
+    Changed(st.id, r, c);
+    if (!AutoCalc()) Evaluate(fid, false);
+}
+
+int RecalcState::PlaceCode(SheetStore& st, Cell& cell, long r, long c, CodePtr code, long orow, long ocol,
+                           long arows, long acols) {
     int fid = f.Allocate();
     FormulaRec& rec = f[fid];
     rec.code = std::move(code);
@@ -101,8 +111,7 @@ void RecalcState::SetCode(SheetStore& st, long r, long c, CodePtr code, long oro
     graph.Hook(fid);
     if (rec.isVolatile) graph.volatiles.Add(fid);
     dirty.push_back(fid);
-    Changed(st.id, r, c);
-    if (!AutoCalc()) Evaluate(fid, false);
+    return fid;
 }
 
 std::string RecalcState::GetFormula(SheetStore& st, long r, long c) {

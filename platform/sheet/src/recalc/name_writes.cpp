@@ -32,6 +32,7 @@ int RecalcState::DefineName(std::string_view name, int scope, std::string_view r
     // calculated again, however many they are.
     auto readsNothing = [](const Code& c) { return c.refs.empty() && !c.usesNames; };
     if (id >= 0 && names[id].code && readsNothing(*names[id].code) && readsNothing(*code)) {
+        KeepName(id);
         names[id].code = std::move(code);
         // Its users, and those of the names whose definitions read it.
         std::vector<std::string> changed{names[id].upper};
@@ -68,6 +69,9 @@ int RecalcState::PutName(std::string_view name, int scope, CodePtr code) {
     if (id < 0) {
         id = names.Add(name, scope);
         names[id].obj = nameObject(id);
+        KeepName(NameWas{id, nullptr, {}, false});
+    } else {
+        KeepName(id);
     }
     names[id].code = std::move(code);
     return id;
@@ -76,6 +80,7 @@ int RecalcState::PutName(std::string_view name, int scope, CodePtr code) {
 void RecalcState::DeleteName(int id) {
     if (!names[id].alive) return;
     ++nameWrites;
+    KeepName(id);
     ChangeNames([&] { names.Remove(id); });
 }
 

@@ -74,11 +74,42 @@ struct RecalcState : EvalEnv {
     void SetFormula(SheetStore& st, long r, long c, std::string_view text);
     void SetArrayFormula(SheetStore& st, const Area& a, std::string_view text);
     void SetCode(SheetStore& st, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
+    // The formula record of a cell emptied for it (SetCode without its
+    // checks): entered in the graph, to be calculated. Returns its id.
+    int PlaceCode(SheetStore& st, Cell& cell, long r, long c, CodePtr code, long orow, long ocol, long arows,
+                  long acols);
     std::string GetFormula(SheetStore& st, long r, long c);
     void ClearCell(SheetStore& st, long r, long c);
     void RemoveFormula(int fid);
     void Changed(int sheet, long r, long c);
     void ChangedArea(int sheet, const Area& a);
+
+    // What the open edit record (store/record.h) keeps of cells, formulas and
+    // names (recalc/kept.cpp). KeepCell comes before anything of a cell is
+    // written (its value, formula, flags, text runs): its whole state, once
+    // until lines move. KeepCode before a formula's references are rewritten
+    // where it stands (a move of cells, a deleted sheet), KeepName before a
+    // name's definition changes or the name comes or goes.
+    void KeepCell(SheetStore& st, long r, long c);
+    void KeepCode(int fid);
+    void KeepName(int id);
+    // Formulas (by the cell they stand in) and names as a record kept them.
+    struct CodeWas {
+        SheetStore* st;
+        long row, col;
+        CodePtr code;
+    };
+    struct NameWas {
+        int id;
+        CodePtr code;
+        std::string text;
+        bool alive;
+    };
+    NameWas NameNow(int id) const;
+    void KeepName(const NameWas& was);
+    // Writes them back, taking the formulas and the formulas that use names
+    // out of the graph and back in; what they held goes into the open record.
+    void PutFormulas(const std::vector<CodeWas>& codes, const std::vector<NameWas>& names);
 
     // Names (the table in names/; defining and deleting, which concern the
     // formulas that use names, in recalc/name_writes.cpp).

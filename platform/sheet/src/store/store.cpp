@@ -1,5 +1,6 @@
 // The cell store.
 #include "store/store.h"
+#include "store/record.h"
 
 #include <algorithm>
 
@@ -161,9 +162,29 @@ void SheetStore::EraseLine(bool rowLines, long line) {
     auto& info = rowLines ? rowInfo_ : colInfo_;
     auto it = info.find((rowLines ? rows : cols).Phys(line));
     if (it == info.end()) return;
+    KeepLine(rowLines, line);
     if (!(it->second == LineInfo{})) ++lineRevision_;
     KeepExtent(rowLines, line, it->second, LineInfo{});
     info.erase(it);
+}
+
+void SheetStore::KeepLine(bool rowLines, long line) {
+    Record* record = Record::Open();
+    if (!record) return;
+    std::optional<LineInfo> was;
+    if (const LineInfo* li = Line(rowLines, line)) was = *li;
+    record->Add([this, rowLines, line, was] { PutLine(rowLines, line, was); }, 1);
+}
+
+void SheetStore::PutLine(bool rowLines, long line, const std::optional<LineInfo>& info) {
+    const LineInfo* now = Line(rowLines, line);
+    const bool hid = now && now->Hides();
+    if (!info) {
+        EraseLine(rowLines, line);
+    } else {
+        ChangeLine(rowLines, line, [&](LineInfo& li) { li = *info; });
+    }
+    if (rowLines && rowsShown && hid != (info && info->Hides())) rowsShown(line, line);
 }
 
 namespace {
@@ -336,6 +357,10 @@ std::vector<long> SheetStore::DeleteLines(bool rowLines, long first, long last) 
     const long span = std::max(used, read);
     if (first > span) return {};
     last = std::min(last, span);
+    // What the deleted lines carry goes with them: an undo puts it back.
+    if (Record::Open())
+        for (long line = first; line <= last; ++line)
+            if (Line(rowLines, line)) KeepLine(rowLines, line);
     if (KeptTotals& kept = rowLines ? rowTotals_ : colTotals_; !kept.stale) kept.totals.Delete(first, last, span);
     std::vector<long> removed = (rowLines ? rows : cols).Delete(first, last, span);
     auto& info = rowLines ? rowInfo_ : colInfo_;

@@ -17,9 +17,12 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qelxl {
@@ -167,6 +170,9 @@ struct SheetStore {
     std::vector<Area> selection{Area{1, 1, 1, 1}};
     long activeRow = 1, activeCol = 1;
     std::string selectedObject; // a drawing object selected instead of cells
+    // Told when a line's attributes put back whole (an undo's) hide or show
+    // rows first..last: the formulas that leave out hidden rows read others.
+    std::function<void(long first, long last)> rowsShown;
 
     SheetStore() = default;
     SheetStore(const SheetStore&) = delete;
@@ -235,6 +241,7 @@ struct SheetStore {
     // Changes a line's attributes through f(LineInfo&), from the defaults
     // for a line without any; the revision grows when they change.
     template <class F> void ChangeLine(bool rowLines, long line, F&& f) {
+        KeepLine(rowLines, line);
         LineInfo& li = LineAt(rowLines, line);
         const LineInfo was = li;
         f(li);
@@ -242,6 +249,11 @@ struct SheetStore {
         KeepExtent(rowLines, line, was, li);
     }
     void EraseLine(bool rowLines, long line);
+    // The attributes of a line (none: the line has none of its own) go into
+    // the open edit record before they are written (store/record.h), and
+    // are put back from it.
+    void KeepLine(bool rowLines, long line);
+    void PutLine(bool rowLines, long line, const std::optional<LineInfo>& info);
     size_t LineCount(bool rowLines) const { return (rowLines ? rowInfo_ : colInfo_).size(); }
     // Calls f(logical line, info) for every line with attributes, in no order.
     template <class F> void ForEachLine(bool rowLines, F&& f) const {
@@ -255,10 +267,13 @@ struct SheetStore {
     template <class F> void ChangeEachLine(bool rowLines, F&& f) {
         const LineMap& m = rowLines ? rows : cols;
         for (auto& [phys, li] : rowLines ? rowInfo_ : colInfo_) {
-            const LineInfo was = li;
             const long line = m.Logical(phys);
-            f(line, li);
-            if (!(li == was)) ++lineRevision_;
+            LineInfo now = li;
+            f(line, now);
+            if (now == li) continue;
+            KeepLine(rowLines, line);
+            const LineInfo was = std::exchange(li, now);
+            ++lineRevision_;
             KeepExtent(rowLines, line, was, li);
         }
     }

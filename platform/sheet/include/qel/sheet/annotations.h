@@ -49,7 +49,10 @@ private:
     Comments* owner_ = nullptr;
 };
 
-class Comments {
+// The notes of a sheet keep themselves, all together, in the open edit
+// record (editrecord.h) before the first write to any of them, a note's box
+// included.
+class Comments : public WriteKeeper {
 public:
     Comments() = default;
     // Its notes point back at it.
@@ -80,6 +83,7 @@ public:
     // Grows with every note added, moved or removed and every text,
     // visibility or box written through its note.
     uint64_t Revision() const { return revision_; }
+    void KeepForUndo() override;
 
 private:
     friend class Comment;
@@ -114,10 +118,12 @@ public:
 
 private:
     // The sheet's objects move the links through structural edits and
-    // pastes, and count what they wrote with Touch.
+    // pastes, and say with Touch, before, that they write them.
     friend class SheetObjects;
     std::vector<Hyperlink>& Links() { return links_; }
-    void Touch() { ++revision_; }
+    void Touch();
+    // The links as they are go into the open edit record (once).
+    void Keep();
     std::vector<Hyperlink> links_;
     uint64_t revision_ = 0;
 };
@@ -196,12 +202,13 @@ public:
     bool Check(long row, long col, const qel::Variant& value, FormulaHost& host,
                const std::string& listSeparator = ",");
     // RuleList, like At and RuleAt, hands out rules to be written in place:
-    // whoever writes says so with Touch.
+    // whoever writes says so with Touch, before writing (the rules as they
+    // are go into the open edit record).
     std::vector<Rule>& RuleList() { return rules_; }
     const std::vector<Rule>& RuleList() const { return rules_; }
     // Grows with every rule added, changed or removed and every Touch.
     uint64_t Revision() const { return revision_; }
-    void Touch() { ++revision_; }
+    void Touch();
     void OnStructuralEdit(const StructuralEdit& e);
     // How a formula text written at one cell reads at another (relative
     // references keep their offsets). A rule whose first cell goes while
@@ -213,6 +220,7 @@ public:
     void Reanchor(Rule& rule, long row, long col);
 
 private:
+    void Keep();
     std::vector<Rule> rules_;
     FormulaMover move_;
     uint64_t revision_ = 0;

@@ -338,6 +338,10 @@ template <class F> void CellRecords::ForEach(F&& f, long r1, long r2, long c1, l
 // Formats are kept at physical rows: a row map says which physical row holds
 // each row the object model names, so that whole-row inserts and deletes move
 // no format records (their cost follows the edit, not the rows below it).
+// Each public write keeps what it overwrites in the open edit record
+// (editrecord.h): the records of the area it writes, the merged areas and
+// conditional formats whole, a structural edit as the opposite edit of the
+// records.
 class FormatGrid {
 public:
     FormatGrid();
@@ -349,10 +353,7 @@ public:
     const CellFormat& At(long row, long col) const;
     // The format of cells, rows and columns without one of their own.
     const CellFormat& Default() const { return default_; }
-    void SetDefault(const CellFormat& f) {
-        default_ = f;
-        ++revision_;
-    }
+    void SetDefault(const CellFormat& f);
     // Changes the format of every cell of `a` through `f`. Whole rows and
     // columns change their line format and the cells that have their own.
     void Apply(const Area& a, const std::function<void(CellFormat&)>& f);
@@ -382,12 +383,6 @@ public:
     bool EditSplitsMerge(const StructuralEdit& e) const;
 
     void OnStructuralEdit(const StructuralEdit& e);
-    // What edits move besides the format records: the merged areas and the
-    // conditional formats, taken as they are and put back as they were (an
-    // undo of an edit).
-    struct Placements;
-    std::shared_ptr<const Placements> TakePlacements() const;
-    void PutPlacements(const Placements& p);
     // Pastes the formats and merged areas of `from` in `src` with the top-left at
     // (row, col).
     void CopyArea(const FormatGrid& src, const Area& from, long row, long col);
@@ -444,6 +439,19 @@ public:
 
 private:
     using Key = std::pair<long, long>; // (physical row, column)
+    // What an edit's record keeps: the formats of their own of an area (of
+    // its rows and columns too when it takes them whole, and the default when
+    // it is the sheet), put back over what the area holds then.
+    struct Records;
+    void KeepRecords(const Area& a);
+    void PutRecords(const Records& was);
+    // The merged areas and conditional formats, kept whole once per record.
+    void KeepPlacements();
+    // ClearFormats without keeping anything.
+    void EraseRecords(const Area& a);
+    // The records moved as `e` moves them (the records of lines it drops
+    // are kept before); keeps the opposite move.
+    void ShiftRecords(const StructuralEdit& e);
     long Phys(long row) const;
     long Logical(long phys) const;
     // The format of a cell's row or column (or the default), its own left out.

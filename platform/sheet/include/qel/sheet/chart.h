@@ -233,6 +233,8 @@ public:
     // Takes over `src`'s type, formats and series; references to the sheet
     // `fromSheet` become references to `toSheet`.
     void CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet);
+    // The same, references as they are (an undo puts a chart back).
+    void Assign(const Chart& src);
     // The series as they stand, and put back as they were (an undo of an edit
     // that rewrote their references).
     std::vector<Series> TakeSeries() const;
@@ -252,8 +254,9 @@ private:
 
 // A chart on a sheet. Its name, place and flags count their writes in its
 // store's Revision; the chart and the border are handed out to be written,
-// which counts as a write (readers take the const ones).
-class ChartObject {
+// which counts as a write (readers take the const ones). Before the first
+// write of an edit, it keeps itself whole in the open edit record.
+class ChartObject : public WriteKeeper {
 public:
     ChartObject(Workbook& book, double left, double top, double width, double height);
     Counted<std::string> Name;
@@ -262,14 +265,17 @@ public:
     Counted<bool> Locked{true};
     Counted<bool> ProtectChartObject{false};
     BorderFormat& Border() {
+        sink_.Writing();
         sink_.Count();
         return border_;
     }
     const BorderFormat& Border() const { return border_; }
     qelxl::Chart& Chart() {
+        sink_.Writing();
         sink_.Count();
         return *chart_;
     }
+    void KeepForUndo() override;
     const qelxl::Chart& Chart() const { return *chart_; }
     void SetWidth(double w);
     void SetHeight(double h);
@@ -308,8 +314,11 @@ public:
 
 private:
     ChartObject& Keep(std::unique_ptr<ChartObject> c);
+    // The list as it is goes into the open edit record (once); a chart that
+    // leaves it stays alive with the record.
+    void KeepList();
     Workbook* book_;
-    std::vector<std::unique_ptr<ChartObject>> list_;
+    std::vector<std::shared_ptr<ChartObject>> list_;
     long nextId_ = 1;
     std::uint64_t revision_ = 0;
 };

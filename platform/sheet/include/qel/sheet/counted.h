@@ -1,7 +1,8 @@
 // Fields of the objects a workbook's file holds (shapes, charts, a sheet's
 // window) that count their own writes: a field is written as a plain member,
 // and a write that changes its value adds one to the counter of the store
-// that holds the object, which Workbook::Revision reads. No writer has to
+// that holds the object, which Workbook::Revision reads, after the object has
+// kept its value in the open edit record (editrecord.h). No writer has to
 // say that it wrote.
 #pragma once
 
@@ -10,6 +11,16 @@
 #include <utility>
 
 namespace qelxl {
+
+// What keeps an object's value in the open edit record before its first
+// write there: the store that holds it (a copy is kept by no one).
+class WriteKeeper {
+public:
+    virtual void KeepForUndo() = 0;
+
+protected:
+    ~WriteKeeper() = default;
+};
 
 // Where an object's fields count their writes: here, and in the counter of
 // the store that holds the object, if any. The object's copies count their
@@ -20,6 +31,11 @@ public:
     WriteSink(const WriteSink&) {}
     WriteSink& operator=(const WriteSink&) { return *this; }
     void Into(std::uint64_t* counter) { counter_ = counter; }
+    void KeptBy(WriteKeeper* keeper) { keeper_ = keeper; }
+    // Before a write: the object's value is kept.
+    void Writing() {
+        if (keeper_) keeper_->KeepForUndo();
+    }
     void Count() {
         ++writes_;
         if (counter_) ++*counter_;
@@ -29,6 +45,7 @@ public:
 private:
     std::uint64_t writes_ = 0;
     std::uint64_t* counter_ = nullptr;
+    WriteKeeper* keeper_ = nullptr;
 };
 
 // A field read as a T and written with =, counting each write that changes
@@ -79,6 +96,7 @@ public:
 private:
     void Set(T value) {
         if (value == value_) return;
+        if (sink_) sink_->Writing();
         value_ = std::move(value);
         if (sink_) sink_->Count();
     }

@@ -12,7 +12,7 @@
 
 namespace qelxl {
 
-// Held by a shared pointer, an edit's journal (editjournal.h) keeps them as
+// Held by a shared pointer, an edit's record (editrecord.h) keeps them as
 // they were before it, for an undo.
 class KeptReferences : public EditFollower, public std::enable_shared_from_this<KeptReferences> {
 public:
@@ -31,7 +31,7 @@ public:
 
 private:
     // Before the references are rewritten: what an undo gives back.
-    void Journal();
+    void Keep();
     Workbook* book_;
 };
 

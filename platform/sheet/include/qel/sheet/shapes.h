@@ -133,7 +133,9 @@ private:
     };
     void Bind(WriteSink* sink);
     void Count() const {
-        if (sink_) sink_->Count();
+        if (!sink_) return;
+        sink_->Writing();
+        sink_->Count();
     }
     FontFormat font_;
     std::vector<Run> runs_;
@@ -145,8 +147,9 @@ private:
 class Shapes;
 
 // Every field a file keeps counts its writes into the store that holds the
-// shape (Shapes::Revision, or the notes of a note's box).
-class Shape {
+// shape (Shapes::Revision, or the notes of a note's box), and the shape (or
+// the notes) keeps its value in the open edit record before the first.
+class Shape : public WriteKeeper {
 public:
     Shape();
     Shape(const Shape& o) : Shape() { *this = o; }
@@ -198,8 +201,16 @@ public:
     void FitToText();
     // A picture's image as PNG bytes; empty for other shapes.
     const std::vector<std::uint8_t>& PictureData() const;
-    // The counter the shape's writes go to: its store's.
-    void CountWritesInto(std::uint64_t* counter) { sink_.Into(counter); }
+    // The counter the shape's writes go to: its store's; and who keeps its
+    // value before them (the shape itself when none is given).
+    void CountWritesInto(std::uint64_t* counter, WriteKeeper* keeper = nullptr) {
+        sink_.Into(counter);
+        sink_.KeptBy(keeper ? keeper : this);
+    }
+    // The shape as it is goes into the open edit record (once): called by
+    // its writes, and by whoever writes what it does not count itself
+    // (References).
+    void KeepForUndo() override;
     // What a file said of the object (its anchor as written, its place among
     // the drawing's objects), which the file reader keeps for the writer;
     // null for an object made here. Copies share it.
@@ -252,7 +263,10 @@ private:
     void Remove(Shape& s);
     void Move(Shape& s, long command);
     long PositionOf(const Shape& s) const;
-    std::vector<std::unique_ptr<Shape>> list_; // back to front
+    // The list as it is goes into the open edit record (once); a shape that
+    // leaves it stays alive with the record.
+    void KeepList();
+    std::vector<std::shared_ptr<Shape>> list_; // back to front
     long nextId_ = 1;
     std::uint64_t revision_ = 0;
 };

@@ -426,6 +426,12 @@ private:
     Worksheet(Workbook& book, std::string name, int id);
     // What the sheet's part of Workbook::Revision holds.
     uint64_t FileRevision() const;
+    // Its own fields (name, code name and module, visibility, tab colour,
+    // standard sizes, the cells' default lock), which an edit's record keeps
+    // at the first write and puts back whole.
+    struct Own;
+    void KeepOwn();
+    void PutOwn(const Own& was);
     // The protection a file keeps (not the user-interface-only flag) and the
     // locks of the sheet's shapes, which Workbook::Saved compares with what
     // they were at the save: a guard that lifts and restores them is no change.
@@ -615,7 +621,14 @@ private:
     bool date1904_ = false;
     std::string path_;
     void CloseNow();
+    // A sheet leaves the workbook (its formulas and names go, references to it
+    // read #REF!); an undo puts it back as it was at `at` (0-based), the same
+    // object with everything it holds. Each keeps its opposite in the open
+    // edit record.
     void RemoveSheet(Worksheet& ws);
+    void PutSheetBack(Worksheet& ws, size_t at);
+    // A sheet moved to position `at` (0-based) of the tab order.
+    void PutSheetAt(Worksheet& ws, size_t at);
 };
 
 // The open workbooks. Add-in workbooks are found by name only.

@@ -116,15 +116,10 @@ private:
     Palette ownPalette_;
     Palette* palette_ = &ownPalette_;
     std::string Adjust(const std::string& formula, long row, long col, const StructuralEdit& e);
-    // Each part an edit is about to rewrite keeps its value in the workbook's
-    // journal, when one is kept (editjournal.h).
-    bool Journaled() const;
-    void KeepValidation();
-    void KeepLinks();
-    void KeepNotes();
-    void KeepPlacements(); // merged areas and conditional formats
-    void KeepAnchors();    // the areas kept objects stand on, and the objects
-    void KeepDrawings();   // places and references of shapes and charts
+    // What a file brought (the areas kept objects stand on, and the objects),
+    // which counts nowhere: kept in the open edit record before an edit
+    // rewrites it (editrecord.h). The other parts keep themselves.
+    void KeepAnchors();
 };
 
 } // namespace qelxl

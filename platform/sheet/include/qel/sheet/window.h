@@ -13,8 +13,10 @@ namespace qelxl {
 
 // A sheet's view. What the file keeps of it besides the zoom and the scroll
 // position (the panes, gridlines and headings) counts its writes in
-// Revision; the zoom and the scroll position are no change of the workbook.
-class Window {
+// Revision, and a sheet's view keeps those in the open edit record before
+// the first (editrecord.h); the zoom and the scroll position are no change
+// of the workbook.
+class Window : public WriteKeeper {
 public:
     Window();
     Window(const Window& o) : Window() { *this = o; }
@@ -35,6 +37,9 @@ public:
     Counted<bool> DisplayHeadings{true};
     // Grows with every write that changes the panes, gridlines or headings.
     std::uint64_t Revision() const { return sink_.Writes(); }
+    // A sheet's own view (not a copy) keeps itself.
+    void KeepWrites() { sink_.KeptBy(this); }
+    void KeepForUndo() override;
 
 private:
     double zoom_ = 100;

@@ -1,0 +1,61 @@
+#include "qel/sheet/editrecord.h"
+
+#include "engine.h"
+#include "store/record.h"
+
+#include <utility>
+
+namespace qelxl {
+
+using detail::Record;
+
+EditRecord::EditRecord() : record_(std::make_unique<Record>()) {}
+EditRecord::~EditRecord() = default;
+
+bool EditRecord::Empty() const {
+    return record_->Empty();
+}
+
+long EditRecord::Cells() const {
+    return record_->Cells();
+}
+
+void EditRecord::SetLimit(long cells) {
+    record_->SetLimit(cells);
+}
+
+bool EditRecord::Over() const {
+    return record_->Over();
+}
+
+void EditRecord::Undo() {
+    record_->Undo();
+}
+
+Recorded::Recorded(EditRecord* record)
+    : scope_(std::make_unique<detail::Recording>(record ? record->record_.get() : nullptr)) {}
+
+Recorded::~Recorded() = default;
+
+bool EditRecorded() {
+    return Record::Open() != nullptr;
+}
+
+void KeepPart(const void* part, const std::function<std::function<void()>()>& take) {
+    if (Record* record = Record::Open()) record->Keep(part, take);
+}
+
+void KeepUndo(std::function<void()> undo, long cells) {
+    if (Record* record = Record::Open()) record->Add(std::move(undo), cells);
+}
+
+void KeepWorkbookParts(Workbook& book) {
+    KeepPart(&book.Foreign(), [&book] {
+        return [&book, was = book.Foreign()] {
+            KeepWorkbookParts(book);
+            book.Foreign() = was;
+        };
+    });
+}
+
+} // namespace qelxl

@@ -1,0 +1,249 @@
+// What an edit's record (store/record.h) keeps of cells, formulas and names,
+// and how an undo writes them back: through the same writes a setter makes
+// (the store, the formula records, the graph, the calculation), so that what
+// the undo overwrites goes into the record open then.
+#include "recalc/recalc.h"
+#include "store/record.h"
+
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace qelxl::detail {
+
+namespace {
+
+// A cell as it was: its slot, and what the slot points at.
+struct KeptCell {
+    SheetStore* st;
+    long row, col;
+    Cell cell; // type, number, own flags; aux means nothing here
+    struct Formula {
+        CodePtr code;
+        long orow, ocol;
+        int32_t arows, acols;
+        bool keepsValue;
+        uint8_t state;
+        VT vtype;
+        double vnum;
+        std::string vtext;
+    };
+    struct Text {
+        std::string text;
+        std::shared_ptr<const TextRuns> runs;
+    };
+    // Only texts and formulas hold more than the slot.
+    std::unique_ptr<Text> text;
+    std::unique_ptr<Formula> formula;
+};
+
+KeptCell Take(const RecalcState& s, SheetStore& st, long r, long c) {
+    KeptCell k{&st, r, c, Cell{}, nullptr, nullptr};
+    const Cell* cell = st.Find(r, c);
+    if (!cell) return k;
+    k.cell = *cell;
+    k.cell.aux = 0;
+    if (cell->type == VT::Text) {
+        k.text = std::make_unique<KeptCell::Text>();
+        k.text->text = st.texts[cell->aux];
+        if (!st.runs.empty())
+            if (auto it = st.runs.find(cell->aux); it != st.runs.end()) k.text->runs = it->second;
+    } else if (cell->type == VT::Formula) {
+        const FormulaRec& rec = s.f[cell->aux];
+        const Place at = Where(rec);
+        k.formula = std::make_unique<KeptCell::Formula>(KeptCell::Formula{
+            rec.code, at.orow, at.ocol, rec.arows, rec.acols, rec.keepsValue, rec.state, rec.vtype, rec.vnum,
+            rec.vtext});
+    }
+    return k;
+}
+
+void Put(RecalcState& s, const KeptCell& k) {
+    SheetStore& st = *k.st;
+    const long r = k.row, c = k.col;
+    s.KeepCell(st, r, c);
+    s.NoteCell(st, r, c);
+    ++s.cellWrites;
+    Cell& cell = st.At(r, c);
+    if (cell.type == VT::Formula)
+        s.RemoveFormula(static_cast<int>(cell.aux));
+    else
+        st.ClearValue(cell);
+    cell.flags = k.cell.flags;
+    cell.style = k.cell.style;
+    switch (k.cell.type) {
+    case VT::Empty:
+        break;
+    case VT::Number:
+    case VT::Bool:
+    case VT::Error:
+        cell.type = k.cell.type;
+        cell.num = k.cell.num;
+        break;
+    case VT::Text:
+        cell.type = VT::Text;
+        cell.aux = st.AddText(k.text->text);
+        if (k.text->runs) st.runs[cell.aux] = k.text->runs;
+        break;
+    case VT::Formula: {
+        const KeptCell::Formula& was = *k.formula;
+        const int fid = s.PlaceCode(st, cell, r, c, was.code, was.orow, was.ocol, was.arows, was.acols);
+        FormulaRec& rec = s.f[fid];
+        rec.keepsValue = was.keepsValue;
+        rec.vtype = was.vtype;
+        rec.vnum = was.vnum;
+        rec.vtext = was.vtext;
+        // Without automatic calculation it shows what it showed, and waits
+        // for the calculation as it did.
+        if (!s.AutoCalc() && !was.state) {
+            rec.state = 0;
+            s.dirty.pop_back();
+        }
+        break;
+    }
+    }
+    s.Changed(st.id, r, c);
+}
+
+// Cells kept one after another; an undo puts them back the last first.
+class KeptCells final : public RecordEntry {
+public:
+    explicit KeptCells(RecalcState& s) : s_(s) {}
+    void Undo() override {
+        for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
+            Put(s_, *it);
+    }
+    bool Of(const RecalcState& s) const { return &s == &s_; }
+    void Add(KeptCell k) { cells_.push_back(std::move(k)); }
+
+private:
+    RecalcState& s_;
+    std::vector<KeptCell> cells_;
+};
+
+// Formulas' references and names' definitions kept one after another; they
+// go back together, as the edit that rewrote them wrote them.
+class KeptFormulas final : public RecordEntry {
+public:
+    explicit KeptFormulas(RecalcState& s) : s_(s) {}
+    void Undo() override { s_.PutFormulas(codes_, names_); }
+    bool Of(const RecalcState& s) const { return &s == &s_; }
+    // Each formula and name once, as it was before the first rewrite: no
+    // cell is written between two rewrites kept here (that entry would come
+    // between), so a place names one formula throughout.
+    bool Add(const FormulaRec& rec) {
+        const Place at = Where(rec);
+        if (!places_.insert({rec.store, at.row, at.col}).second) return false;
+        codes_.push_back({rec.store, at.row, at.col, rec.code});
+        return true;
+    }
+    bool Add(RecalcState::NameWas n) {
+        if (!ids_.insert(n.id).second) return false;
+        names_.push_back(std::move(n));
+        return true;
+    }
+
+private:
+    struct Key {
+        const SheetStore* st;
+        long row, col;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.st) ^ (static_cast<size_t>(k.row) * 0x9E3779B97F4A7C15ull) ^
+                   (static_cast<size_t>(k.col) << 40);
+        }
+    };
+    RecalcState& s_;
+    std::vector<RecalcState::CodeWas> codes_;
+    std::vector<RecalcState::NameWas> names_;
+    std::unordered_set<Key, KeyHash> places_;
+    std::unordered_set<int> ids_;
+};
+
+template <class Entry> Entry* Joined(Record& record, RecalcState& s) {
+    if (auto* last = dynamic_cast<Entry*>(record.Last()); last && last->Of(s)) return last;
+    auto entry = std::make_unique<Entry>(s);
+    Entry* added = entry.get();
+    record.Add(std::move(entry));
+    return record.Over() ? nullptr : added;
+}
+
+} // namespace
+
+void RecalcState::KeepCell(SheetStore& st, long r, long c) {
+    Record* record = Record::Open();
+    if (!record || !record->FirstWrite(&st, r, c)) return;
+    if (KeptCells* cells = Joined<KeptCells>(*record, *this)) {
+        cells->Add(Take(*this, st, r, c));
+        record->Count(1);
+    }
+}
+
+void RecalcState::KeepCode(int fid) {
+    Record* record = Record::Open();
+    if (!record) return;
+    if (KeptFormulas* kept = Joined<KeptFormulas>(*record, *this); kept && kept->Add(f[fid])) record->Count(1);
+}
+
+RecalcState::NameWas RecalcState::NameNow(int id) const {
+    const NameRec& nr = names[id];
+    return {id, nr.code, nr.text, nr.alive};
+}
+
+void RecalcState::KeepName(int id) {
+    if (Record::Open()) KeepName(NameNow(id));
+}
+
+void RecalcState::KeepName(const NameWas& was) {
+    Record* record = Record::Open();
+    if (!record) return;
+    if (KeptFormulas* kept = Joined<KeptFormulas>(*record, *this); kept && kept->Add(was)) record->Count(1);
+}
+
+void RecalcState::PutFormulas(const std::vector<CodeWas>& codes, const std::vector<NameWas>& put) {
+    std::vector<int> fids;
+    for (const CodeWas& c : codes) {
+        const Cell* cell = c.st->Find(c.row, c.col);
+        fids.push_back(cell && cell->type == VT::Formula ? static_cast<int>(cell->aux) : -1);
+    }
+    for (int fid : fids)
+        if (fid >= 0) KeepCode(fid);
+    for (const NameWas& n : put)
+        KeepName(n.id);
+    // As a move of cells rewrites them: the formulas using names leave the
+    // graph under the old definitions, those rewritten as well, and all come
+    // back under the new ones.
+    std::vector<int> users;
+    if (!put.empty()) graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
+    const std::unordered_set<int> rewritten(fids.begin(), fids.end());
+    for (int fid : rewritten)
+        if (fid >= 0) graph.Unhook(fid);
+    for (int fid : users)
+        if (!rewritten.count(fid)) graph.RemoveDeps(fid);
+    nameWrites += put.size();
+    for (const NameWas& n : put) {
+        NameRec& nr = names[n.id];
+        if (nr.alive != n.alive) names.SetAlive(n.id, n.alive);
+        nr.code = n.code;
+        nr.text = n.text;
+    }
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (fids[i] < 0) continue;
+        f[fids[i]].code = codes[i].code;
+        graph.Hook(fids[i]);
+        MarkDirty(fids[i]);
+    }
+    for (int fid : users) {
+        if (!f[fid].alive) continue;
+        if (!rewritten.count(fid)) graph.AddDeps(fid);
+        MarkDirty(fid);
+    }
+    // What volatile formulas read through a name or a reference may differ.
+    if (!graph.volatiles.empty()) volatilesDue = true;
+    ++graph.generation;
+}
+
+} // namespace qelxl::detail

@@ -1,0 +1,107 @@
+// The record of one edit: what each write that counts toward a workbook's
+// revision (Workbook::Revision) overwrote, in the order the writes were made.
+// While a record is open, every such write leaves an entry in it before it
+// writes. Undo writes the entries back, the last first, through the same
+// writes, so that what it overwrites goes into the record open then: the one
+// that makes the edit again.
+//
+// Three kinds of entries:
+//   - a part written back whole (a list of rules, a shape, a sheet's view),
+//     kept once per record, at its first write: put back whole, its later
+//     writes need nothing more, wherever lines moved meanwhile;
+//   - a cell, a line's attributes, a block of formats, kept at each write by
+//     its place at that moment (a cell written again before lines move is
+//     kept once);
+//   - a move of lines, which holds the references it rewrote and is undone
+//     by the opposite move, so that every place kept after it names the cell
+//     it named when it was kept.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace qelxl::detail {
+
+class RecordEntry {
+public:
+    virtual ~RecordEntry() = default;
+    // Writes back what the entry holds.
+    virtual void Undo() = 0;
+};
+
+class Record {
+public:
+    Record() = default;
+    ~Record();
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+
+    // The record writes go into now; nullptr when none is open.
+    static Record* Open();
+
+    bool Empty() const { return entries_.empty(); }
+    // Cells (and formulas, lines, format records) held, which the undo list
+    // bounds: past `limit` the record lets go of everything and keeps nothing
+    // more (Over).
+    long Cells() const { return cells_; }
+    void SetLimit(long cells) { limit_ = cells; }
+    bool Over() const { return over_; }
+
+    void Add(std::unique_ptr<RecordEntry> entry);
+    // An entry that is a closure writing back one value.
+    void Add(std::function<void()> undo, long cells = 0);
+    // The last entry, which writes of its own kind may join.
+    RecordEntry* Last() const { return entries_.empty() ? nullptr : entries_.back().get(); }
+    // `cells` more held by the last entry.
+    void Count(long cells);
+    // A part written back whole: kept at its first write in this record,
+    // `take()` giving the closure that writes it back as it is now.
+    void Keep(const void* part, const std::function<std::function<void()>()>& take);
+    // Whether the cell at (row, col) of `store` is written for the first time
+    // since lines last moved, and so is to be kept.
+    bool FirstWrite(const void* store, long row, long col);
+    // Lines moved: places kept before name other cells now.
+    void LinesMoved() { written_.clear(); }
+
+    // Writes back every entry, the last first.
+    void Undo();
+
+private:
+    struct Place {
+        const void* store;
+        long row, col;
+        bool operator==(const Place&) const = default;
+    };
+    struct PlaceHash {
+        size_t operator()(const Place& p) const {
+            return std::hash<const void*>()(p.store) ^ (static_cast<size_t>(p.row) * 0x9E3779B97F4A7C15ull) ^
+                   (static_cast<size_t>(p.col) << 40);
+        }
+    };
+    void LetGo();
+    std::vector<std::unique_ptr<RecordEntry>> entries_;
+    std::unordered_set<const void*> parts_;
+    std::unordered_set<Place, PlaceHash> written_;
+    long cells_ = 0;
+    long limit_ = std::numeric_limits<long>::max();
+    bool over_ = false;
+};
+
+// While one lives, writes go into `record` (into none with nullptr); the
+// record open before comes back when it ends.
+class Recording {
+public:
+    explicit Recording(Record* record);
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+private:
+    Record* before_;
+};
+
+} // namespace qelxl::detail
