@@ -3,6 +3,7 @@
 #include "qel/sheet/editrecord.h"
 #include "qel/sheet/fileaccess.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,18 +156,56 @@ std::string UndoList::RedoCaption() const {
     return redo_.empty() ? std::string() : redo_.back()->caption;
 }
 
+namespace {
+
+// SheetChange for the cells `written` holds outside `places`.
+void FireElsewhere(qelxl::Application& app, const qelxl::EditRecord& written,
+                   const std::vector<const UndoList::Step::Place*>& places) {
+    // By sheet, in the order first written; a great many cells as the area
+    // around them.
+    std::vector<std::pair<Worksheet*, std::vector<Area>>> cells;
+    written.ForEachCell([&](Worksheet& ws, long row, long col) {
+        for (const UndoList::Step::Place* p : places)
+            if (p->sheet == &ws && std::any_of(p->areas.begin(), p->areas.end(), [&](const Area& a) {
+                    return row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2;
+                }))
+                return;
+        auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == &ws; });
+        if (it == cells.end()) it = cells.insert(cells.end(), {&ws, {}});
+        it->second.push_back(Area{row, col, row, col});
+    });
+    constexpr size_t kOneByOne = 1000;
+    for (auto& [ws, areas] : cells) {
+        if (areas.size() > kOneByOne) {
+            Area around = areas.front();
+            for (const Area& a : areas)
+                around = {std::min(around.row1, a.row1), std::min(around.col1, a.col1), std::max(around.row2, a.row2),
+                          std::max(around.col2, a.col2)};
+            areas = {around};
+        }
+        app.FireSheetChange(*ws, Range(*ws, areas));
+    }
+}
+
+} // namespace
+
 void UndoList::Turn(Step& step, bool back) {
     auto opposite = std::make_unique<qelxl::EditRecord>();
     {
         const qelxl::Recorded recording(opposite.get());
         step.record->Undo();
-        // Dependants and handlers hear of the cells written, as of any change.
+        // Dependants and handlers hear of the cells written, as of any change:
+        // those of the edit's place, and the others the record wrote back (a
+        // formula elsewhere that read a deleted sheet or moved cells).
+        std::vector<const Step::Place*> places;
         for (const Step::Place* p : {&step.before, &step.after}) {
             if (!p->sheet || p->sheet->Deleted() || (p == &step.after && step.after.sheet == step.before.sheet &&
                                                      step.after.areas == step.before.areas))
                 continue;
+            places.push_back(p);
             app_->FireSheetChange(*p->sheet, Range(*p->sheet, p->areas));
         }
+        FireElsewhere(*app_, *opposite, places);
     }
     step.record = std::move(opposite);
     if (Worksheet* active = back ? step.activeBefore : step.activeAfter; active && !active->Deleted())

@@ -122,6 +122,8 @@ TEST_F(UndoTest, AStepAboveTheCellLimitClearsTheListAndSaysSo) {
     ASSERT_TRUE(store.CreateKey(qel::settings::HKEY_CURRENT_USER, "Software\\Corvane, LLC\\QEL Tools 3\\Workbench"));
     ASSERT_TRUE(store.SetValue(qel::settings::HKEY_CURRENT_USER, "Software\\Corvane, LLC\\QEL Tools 3\\Workbench",
                                "UndoCellLimit", qel::settings::Value::Dword(5)));
+    // A step holds what its edit overwrote: the paste below, six cells.
+    Sheet1().Range("F4:G6").SetValue(1.0);
     StartWithBook();
     TypeInto("A1", "42");
     ASSERT_TRUE(Undo()->isEnabled()) << "one cell is within the limit";

@@ -20,6 +20,10 @@ public:
     LinesEdited(Edits& edits, SheetStore& st, const StructuralEdit& made, Edits::Rewritten rewritten)
         : edits_(edits), st_(st), made_(made), rewritten_(std::move(rewritten)) {}
     void Undo() override { edits_.TakeBack(st_, made_, rewritten_); }
+    void ForEachCell(const std::function<void(const void*, long, long)>& f) const override {
+        for (const RecalcState::CodeWas& c : rewritten_.codes)
+            f(c.st, c.row, c.col);
+    }
 
 private:
     Edits& edits_;

@@ -32,6 +32,13 @@ void EditRecord::Undo() {
     record_->Undo();
 }
 
+void EditRecord::ForEachCell(const std::function<void(Worksheet&, long, long)>& f) const {
+    record_->ForEachCell([&](const void* store, long row, long col) {
+        Worksheet* sheet = static_cast<const SheetStore*>(store)->sheet;
+        if (sheet && !sheet->Deleted()) f(*sheet, row, col);
+    });
+}
+
 Recorded::Recorded(EditRecord* record)
     : scope_(std::make_unique<detail::Recording>(record ? record->record_.get() : nullptr)) {}
 

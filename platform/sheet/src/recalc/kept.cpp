@@ -116,6 +116,10 @@ public:
     }
     bool Of(const RecalcState& s) const { return &s == &s_; }
     void Add(KeptCell k) { cells_.push_back(std::move(k)); }
+    void ForEachCell(const std::function<void(const void*, long, long)>& f) const override {
+        for (const KeptCell& k : cells_)
+            f(k.st, k.row, k.col);
+    }
 
 private:
     RecalcState& s_;
@@ -128,6 +132,10 @@ class KeptFormulas final : public RecordEntry {
 public:
     explicit KeptFormulas(RecalcState& s) : s_(s) {}
     void Undo() override { s_.PutFormulas(codes_, names_); }
+    void ForEachCell(const std::function<void(const void*, long, long)>& f) const override {
+        for (const RecalcState::CodeWas& c : codes_)
+            f(c.st, c.row, c.col);
+    }
     bool Of(const RecalcState& s) const { return &s == &s_; }
     // Each formula and name once, as it was before the first rewrite: no
     // cell is written between two rewrites kept here (that entry would come

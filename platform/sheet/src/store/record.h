@@ -31,6 +31,9 @@ public:
     virtual ~RecordEntry() = default;
     // Writes back what the entry holds.
     virtual void Undo() = 0;
+    // The cells whose contents or formulas it holds, by their places when
+    // kept.
+    virtual void ForEachCell(const std::function<void(const void* store, long row, long col)>&) const {}
 };
 
 class Record {
@@ -69,6 +72,11 @@ public:
 
     // Writes back every entry, the last first.
     void Undo();
+    // The cells the entries hold (see RecordEntry::ForEachCell).
+    void ForEachCell(const std::function<void(const void* store, long row, long col)>& f) const {
+        for (const auto& e : entries_)
+            e->ForEachCell(f);
+    }
 
 private:
     struct Place {

@@ -24,6 +24,7 @@
 namespace qelxl {
 
 class Workbook;
+class Worksheet;
 
 namespace detail {
 class Record;
@@ -45,6 +46,10 @@ public:
     bool Over() const;
     // Writes back what the record holds, the last first.
     void Undo();
+    // The cells whose contents or formulas the record holds, by their places
+    // when kept (lines moved since may have moved them), on sheets still in
+    // their workbooks.
+    void ForEachCell(const std::function<void(Worksheet& sheet, long row, long col)>& f) const;
 
 private:
     friend class Recorded;
