@@ -185,12 +185,38 @@ std::optional<Range> SeriesRange(Workbook& book, std::string_view ref) {
 std::vector<qel::Variant> Series::Resolve(const std::string& ref) const {
     std::optional<Range> cells = SeriesRange(*chart_->book_, ref);
     if (!cells) return {};
+    // Read cell by cell, without a grid of rows: a chart may read a column of
+    // 200,000 cells at every picture.
+    Worksheet& ws = cells->Parent();
+    detail::Engine& e = ws.Parent().GetEngine();
+    e.EnsureCalculated();
     std::vector<qel::Variant> out;
+    size_t count = 0;
     for (const Area& a : cells->AreaList())
-        for (const auto& row : Range(cells->Parent(), a).Values())
-            for (const auto& v : row)
-                out.push_back(v);
+        count += static_cast<size_t>(a.Rows()) * static_cast<size_t>(a.Columns());
+    out.reserve(count);
+    for (const Area& a : cells->AreaList())
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                out.push_back(e.CachedValue(ws, r, c));
     return out;
+}
+
+ChartData Chart::Data() const {
+    ChartData data;
+    for (const auto& s : series_) {
+        ChartData::Line line;
+        line.points = s->Points();
+        // An empty cell is plotted as 0 only when the chart says so.
+        if (DisplayBlanksAs == xlZero)
+            for (std::optional<double>& v : line.points)
+                v = v.value_or(0.0);
+        if (auto p = SplitSeries(s->formula_); p && !p->categories.empty())
+            line.xs = s->Resolve(p->categories);
+        line.name = s->Name();
+        data.series.push_back(std::move(line));
+    }
+    return data;
 }
 
 std::string Series::Name() const {
