@@ -488,24 +488,6 @@ TEST_F(MovingTest, ReplaceAllShowsItsProgressAndStopsWhereCancelled) {
     }
 }
 
-// Calls `first` when a window of the name is first shown.
-struct FirstShown : QObject {
-    FirstShown(const char* watched, std::function<void(QWidget&)> f) : name(watched), first(std::move(f)) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~FirstShown() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o->objectName() == name && !seen) {
-            seen = true;
-            first(*qobject_cast<QWidget*>(o));
-        }
-        return false;
-    }
-    QString name;
-    std::function<void(QWidget&)> first;
-    bool seen = false;
-};
-
 // The delay runs from the start of the work: over a million cells the search
 // and the cells kept for Undo take seconds before the first cell changes, and
 // the window shows meanwhile.

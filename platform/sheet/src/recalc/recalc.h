@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace qel {
+class Progress;
+}
+
 namespace qelxl::detail {
 
 // The state of the stages up to calculation; the engine extends it.
@@ -59,6 +63,9 @@ struct RecalcState : EvalEnv {
         uint64_t structural = 0; // structuralEdits when the log was last taken
     } changeLog;
     int calculationHolds = 0; // CalculationHold: reads calculate nothing
+    // Who hears how far a calculation got (Workbook::CalculationProgress);
+    // a stop it asks for leaves the formulas not reached to the next one.
+    qel::Progress* progress = nullptr;
 
     uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
     uint64_t nameWrites = 0; // names defined, redefined, deleted, shown or hidden
