@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace qel::sheetview::detail {
 
@@ -195,7 +196,6 @@ void PaintChart(QPainter& p, const View& v, const ChartObject& c, PictureCache& 
     if (chart.ChartArea.Width <= 0 || chart.ChartArea.Height <= 0) return;
     QRect box = BoxPixels(v, c.Left, c.Top, c.Width, c.Height);
     const double sx = box.width() / chart.ChartArea.Width, sy = box.height() / chart.ChartArea.Height;
-    const ChartData data = chart.Data();
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
     const QImage* target = PixelForPixel(p);
@@ -203,16 +203,27 @@ void PaintChart(QPainter& p, const View& v, const ChartObject& c, PictureCache& 
         // A printer or a scaled picture gets the chart drawn anew, in its own resolution.
         p.translate(box.topLeft());
         p.scale(sx, sy);
-        chart.Paint(p, data);
+        chart.Paint(p);
         p.restore();
         return;
     }
     // The picture of the chart stands while what it shows and its size do.
+    // Its data are read again only after the workbook was written or
+    // calculated, and drawn again only when they differ.
     PictureCache::ChartPicture& kept = cache.charts[&c];
-    const std::uint64_t key = chart.PictureKey(data);
-    if (kept.key != key || kept.image.size() != box.size() ||
+    std::optional<ChartData> data;
+    const std::uint64_t stamp = chart.DataStamp(), look = chart.LookKey();
+    if (stamp != kept.stamp || kept.image.isNull()) {
+        data = chart.Data();
+        const std::uint64_t read = Chart::DataKey(*data);
+        if (read != kept.data) kept.image = QImage();
+        kept.data = read;
+        kept.stamp = stamp;
+    }
+    if (kept.image.isNull() || kept.look != look || kept.image.size() != box.size() ||
         kept.image.dotsPerMeterX() != target->dotsPerMeterX() ||
         kept.image.dotsPerMeterY() != target->dotsPerMeterY()) {
+        if (!data) data = chart.Data();
         kept.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
         kept.image.setDotsPerMeterX(target->dotsPerMeterX());
         kept.image.setDotsPerMeterY(target->dotsPerMeterY());
@@ -220,9 +231,9 @@ void PaintChart(QPainter& p, const View& v, const ChartObject& c, PictureCache& 
         QPainter q(&kept.image);
         q.setRenderHints(p.renderHints());
         q.scale(sx, sy);
-        chart.Paint(q, data);
+        chart.Paint(q, *data);
         q.end();
-        kept.key = key;
+        kept.look = look;
     }
     p.drawImage(box.topLeft(), kept.image);
     p.restore();

@@ -136,7 +136,7 @@ struct PictureCache {
     };
     std::unordered_map<const qelxl::Shape*, Entry> images;
     struct ChartPicture {
-        std::uint64_t key = 0; // Chart::PictureKey
+        std::uint64_t stamp = 0, data = 0, look = 0; // Chart::DataStamp, DataKey, LookKey
         QImage image;
     };
     std::unordered_map<const qelxl::ChartObject*, ChartPicture> charts;

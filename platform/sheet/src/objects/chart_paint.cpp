@@ -162,9 +162,9 @@ QString LabelOf(const std::vector<qel::Variant>& cats, size_t i) {
 
 } // namespace
 
-// What Paint reads, in the order it reads it; a member Paint comes to read
-// belongs here too.
-std::uint64_t Chart::PictureKey(const ChartData& data) const {
+// What Paint reads of the chart, in the order it reads it; a member Paint
+// comes to read belongs here too.
+std::uint64_t Chart::LookKey() const {
     Digest d;
     d.Add(ChartType), d.Add(HasLegend), d.Add(HasTitle), d.Add(std::string_view(ChartTitle));
     d.Add(DisplayBlanksAs);
@@ -179,7 +179,13 @@ std::uint64_t Chart::PictureKey(const ChartData& data) const {
         d.Add(s->Border), d.Add(s->Interior), d.Add(s->MarkerStyle), d.Add(s->MarkerSize);
         d.Add(s->MarkerBackgroundColorIndex), d.Add(s->MarkerForegroundColorIndex);
         d.Add(s->MarkerBackgroundColor), d.Add(s->MarkerForegroundColor);
+        d.Add(std::string_view(s->formula_));
     }
+    return d.Value();
+}
+
+std::uint64_t Chart::DataKey(const ChartData& data) {
+    Digest d;
     for (const ChartData::Line& line : data.series) {
         d.Add(std::string_view(line.name));
         d.Add(static_cast<std::uint64_t>(line.points.size()));

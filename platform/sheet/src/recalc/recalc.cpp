@@ -227,6 +227,7 @@ void RecalcState::Recalc(const SheetStore* only) {
     calculating = true;
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
+    ++calculationsRun;
     circles.clear();
     volatilesDue = false; // the walk below visits every volatile formula
     if (!pending.empty() || !pendingAreas.empty() || !graph.volatiles.empty()) {

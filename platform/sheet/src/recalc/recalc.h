@@ -44,6 +44,7 @@ struct RecalcState : EvalEnv {
     std::vector<int> workStack;
     std::vector<int> circularRecs;
     RecalcCounters counters;
+    uint64_t calculationsRun = 0; // as counters.passes, but never reset
     // The application's calculation mode, which the object model owns and
     // points this at when it makes the workbook.
     const long* calculationMode = nullptr;

@@ -239,11 +239,17 @@ public:
     void Paint(QPainter& painter, const ChartData& data) const;
     // The cells' values and names the series read now.
     ChartData Data() const;
-    // Everything a picture of the chart shows but its size, as one number:
-    // its data and how it draws them (type, axes, areas, colours, the
-    // palette's series colours). Pictures of one size with equal keys look
-    // the same; the worksheet painter keeps them by it.
-    std::uint64_t PictureKey(const ChartData& data) const;
+    // What a picture of the chart shows but its size, as two numbers: how
+    // the chart draws (type, axes, areas, colours, the palette's series
+    // colours, the series' formulas) and the data it draws. Pictures of one
+    // size with equal keys look the same; the worksheet painter keeps them
+    // by them.
+    std::uint64_t LookKey() const;
+    static std::uint64_t DataKey(const ChartData& data);
+    // A number that stays while Data() cannot change: the workbook's writes
+    // (cells, names, lines, sheets) and the calculations it ran. The painter
+    // reads the data anew only when it moved.
+    std::uint64_t DataStamp() const;
     // A new size with the default layout of the plot area.
     void Resize(double width, double height);
     // A new size with the plot area scaled along (the chart follows the cells
