@@ -69,16 +69,18 @@ TEST(FileProgress, AnOpenTellsItsSheetsThenItsCalculation) {
     Application app;
     Workbook& book = xl::openWorkbook(app, path, nullptr, {}, &told);
     EXPECT_EQ(book.Worksheets().Item(1L).Range("B3000").Value(), qel::Variant(6000.0));
-    // The texts, the sheet (first not counted, then by the rows the file
-    // declares), the calculation.
-    ASSERT_EQ(told.stages.size(), 4u);
+    // The texts, each sheet (first not counted, then by the rows the file
+    // declares; "Data" first, then the new workbook's other two), the
+    // calculation.
+    ASSERT_EQ(told.stages.size(), 8u);
     EXPECT_EQ(told.stages[0].what, "Reading the texts\u2026");
     EXPECT_EQ(told.stages[1].what, "Reading the sheet \u201cData\u201d\u2026");
     EXPECT_EQ(told.stages[2].what, told.stages[1].what);
     EXPECT_EQ(told.stages[2].steps, 3000);
     EXPECT_GT(told.stages[2].last, 2000);
-    EXPECT_EQ(told.stages[3].what.rfind("Calculating", 0), 0u) << told.stages[3].what;
-    EXPECT_GE(told.stages[3].steps, 3000) << "every formula";
+    EXPECT_EQ(told.stages[3].what, "Reading the sheet \u201cSheet2\u201d\u2026");
+    EXPECT_EQ(told.stages[7].what.rfind("Calculating", 0), 0u) << told.stages[7].what;
+    EXPECT_GE(told.stages[7].steps, 3000) << "every formula";
 }
 
 class OpenStopped : public ::testing::TestWithParam<const char*> {};
