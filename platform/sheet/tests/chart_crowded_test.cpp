@@ -2,6 +2,7 @@
 // the pixels cost, every extreme still shows, and the category labels are
 // thinned to those that fit instead of being drawn over one another.
 #include "qel/sheet/chart.h"
+#include "qel/sheet/guiapplication.h"
 #include "qel/sheet/testing/chart_pixels.h"
 
 #include <QImage>
@@ -37,6 +38,8 @@ struct LongChart {
     }
     // The bytes of the drawing commands the chart gives its painter.
     int Commands() const {
+        // The picture records fonts through the application, which a test run alone has not made yet.
+        EnsureGuiApplication();
         QPicture picture;
         QPainter p(&picture);
         chart.Paint(p);
