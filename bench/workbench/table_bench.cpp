@@ -36,21 +36,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void Key(QWidget* target, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-}
+using workbenchbench::Clock;
+using workbenchbench::Key;
+using workbenchbench::Median;
+using workbenchbench::Ms;
 
 std::string Shown(const qel::Variant& v) {
     if (v.IsDouble()) {

@@ -72,8 +72,6 @@ TEST(LookupLines, CellsAndAnArrayOfTheirValuesGiveTheSame) {
         std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
         const int rows = 3 + static_cast<int>(seed % 9);
         Book b;
-        std::vector<std::string> byRows(static_cast<size_t>(rows)); // "v1,v2,v3"
-        std::vector<std::string> column(3);                         // the table read across: "v,v,...;"
         std::vector<std::vector<std::string>> cells(static_cast<size_t>(rows), std::vector<std::string>(3));
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < 3; ++c) {
@@ -97,16 +95,10 @@ TEST(LookupLines, CellsAndAnArrayOfTheirValuesGiveTheSame) {
             }
             return a + "}";
         };
-        auto firstColumn = [&] {
+        auto column = [&](size_t c) {
             std::string a = "{";
             for (int r = 0; r < rows; ++r)
-                a += (r ? ";" : "") + cells[static_cast<size_t>(r)][0];
-            return a + "}";
-        };
-        auto secondColumn = [&] {
-            std::string a = "{";
-            for (int r = 0; r < rows; ++r)
-                a += (r ? ";" : "") + cells[static_cast<size_t>(r)][1];
+                a += (r ? ";" : "") + cells[static_cast<size_t>(r)][c];
             return a + "}";
         };
         const std::string last = std::to_string(rows);
@@ -121,11 +113,11 @@ TEST(LookupLines, CellsAndAnArrayOfTheirValuesGiveTheSame) {
                 {"=VLOOKUP(" + x + "," + table + ",3)", "=VLOOKUP(" + x + "," + literal(false) + ",3)"},
                 {"=HLOOKUP(" + x + "," + across + ",2,FALSE)", "=HLOOKUP(" + x + "," + literal(true) + ",2,FALSE)"},
                 {"=HLOOKUP(" + x + "," + across + ",3,TRUE)", "=HLOOKUP(" + x + "," + literal(true) + ",3,TRUE)"},
-                {"=MATCH(" + x + "," + keyColumn + ",0)", "=MATCH(" + x + "," + firstColumn() + ",0)"},
-                {"=MATCH(" + x + "," + keyColumn + ")", "=MATCH(" + x + "," + firstColumn() + ")"},
-                {"=MATCH(" + x + "," + keyColumn + ",-1)", "=MATCH(" + x + "," + firstColumn() + ",-1)"},
+                {"=MATCH(" + x + "," + keyColumn + ",0)", "=MATCH(" + x + "," + column(0) + ",0)"},
+                {"=MATCH(" + x + "," + keyColumn + ")", "=MATCH(" + x + "," + column(0) + ")"},
+                {"=MATCH(" + x + "," + keyColumn + ",-1)", "=MATCH(" + x + "," + column(0) + ",-1)"},
                 {"=LOOKUP(" + x + "," + keyColumn + "," + resultColumn + ")",
-                 "=LOOKUP(" + x + "," + firstColumn() + "," + secondColumn() + ")"},
+                 "=LOOKUP(" + x + "," + column(0) + "," + column(1) + ")"},
                 {"=LOOKUP(" + x + "," + table + ")", "=LOOKUP(" + x + "," + literal(false) + ")"},
             };
             for (const Form& f : forms)
