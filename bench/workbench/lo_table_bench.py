@@ -6,8 +6,8 @@ profile of its own (its start-up and the file's load are not in the steps):
     entry   a quantity typed into the middle row of the table (E of the row the
             VLOOKUP finds), the dirty formulas calculated (calculate) and the
             summary's results read
-    paste   the first half of the table's A:E copied to V2 (then AB2, AH2) by
-            the sheet's copyRange, the copy a paste makes
+    paste   the first half of the table's A:E copied to column V (then AB, AH)
+            from row ROWS // 2 + 10 on, by the sheet's copyRange, the copy a paste makes
     delete  column D deleted, the formulas calculated
 Each the median of RUNS (3), each delete undone untimed through the document's
 undo manager. Prints "key value" lines as table_bench does: lo_<step>_ms and
@@ -116,10 +116,10 @@ def main():
                 source = sheet.getCellRangeByName("A2:E%d" % (half + 1)).RangeAddress
 
                 def paste(k):
-                    sheet.copyRange(sheet.getCellByPosition(targets[k % 3], 1).CellAddress, source)
+                    sheet.copyRange(sheet.getCellByPosition(targets[k % 3], half + 9).CellAddress, source)
                 ms, seen = timed(paste, lambda: "%s %s" % (
-                    sheet.getCellByPosition(21, half).getValue(),
-                    sheet.getCellByPosition(23, half).getString()), undo_after=False)
+                    sheet.getCellByPosition(21, 2 * half + 8).getValue(),
+                    sheet.getCellByPosition(23, 2 * half + 8).getString()), undo_after=False)
             elif step == "delete":
                 def delete(k):
                     sheet.Columns.removeByIndex(3, 1)

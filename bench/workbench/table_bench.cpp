@@ -7,11 +7,11 @@
 // each run undone untimed where it changed the workbook:
 //   entry    a quantity typed into the middle row of the table (E of the row the
 //            VLOOKUP finds), the chart scrolled away
-//   paste    the first half of the table's A:E copied and pasted at V2 (Copy,
-//            then Paste)
+//   paste    the first half of the table's A:E copied and pasted in column V
+//            below the chart (Copy, then Paste)
 //   repaint  the sheet area repainted at the top, the chart in view; and
 //            (repaint_away) further down, the chart scrolled away
-//   delete   column D deleted (kept for Undo)
+//   delete   column D deleted (kept for Undo), the chart scrolled away
 // Prints "key value" lines (<step>_ms, <step>_check), as lo_table_bench.py does.
 //
 //   workbench_table_bench BOOK.xlsx ROWS [step,...]
@@ -88,6 +88,8 @@ int main(int argc, char* argv[]) {
 
     const long keyRow = rows / 2 + 1; // the sheet row of the VLOOKUP's key, rows / 2
     const long half = rows / 2;
+    // Pastes land below the rows the chart covers: its repaint is the repaint step's.
+    const long pasteRow = half + 10;
     bool right = true;
     // Three runs: `prepare` untimed and painted, `action` to the repainted area, `after` untimed.
     auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& action,
@@ -123,11 +125,11 @@ int main(int argc, char* argv[]) {
                                 [&] {
                                     area.SelectAddress("A2:E" + std::to_string(half + 1));
                                     window.Copy();
-                                    area.SelectAddress("V2");
+                                    area.SelectAddress("V" + std::to_string(pasteRow));
                                     window.Paste();
                                 },
                                 [&] {
-                                    const std::string last = std::to_string(half + 1);
+                                    const std::string last = std::to_string(pasteRow + half - 1);
                                     seen = Shown(ws.Range("V" + last).Value()) + " " +
                                            Shown(ws.Range("X" + last).Value());
                                     undo();
@@ -142,7 +144,12 @@ int main(int argc, char* argv[]) {
     }
     if (wanted("delete")) {
         std::string seen;
-        const double ms = timed([&] { area.SelectAddress("D:D"); }, [&] { right = window.DeleteCells() && right; },
+        const double ms = timed(
+            [&] {
+                area.SelectAddress("D:D");
+                area.ScrollTo(keyRow, 1);
+            },
+            [&] { right = window.DeleteCells() && right; },
                                 [&] {
                                     seen = Shown(ws.Range("D" + std::to_string(keyRow)).Value()) + " " + Summary(ws, 1);
                                     undo();
