@@ -256,11 +256,12 @@ bool MainWindow::EnterFormulaBar() {
         return false;
     }
     // The entry ended, as on Enter: the next keys start another in the cell,
-    // not in front of this one's text. One the cell refused leaves the cell
-    // as it was, and what was to follow waits, as for an entry in the cell.
+    // not in front of this one's text (also where a message box has the
+    // keyboard meanwhile). One the cell refused leaves the cell as it was,
+    // and what was to follow waits, as for an entry in the cell.
     formula_->setModified(false);
     RefreshFormulaBar();
-    if (formula_->hasFocus()) area_->setFocus();
+    if (focusWidget() == formula_) area_->setFocus();
     return result == qelxl::EntryResult::Accepted;
 }
 

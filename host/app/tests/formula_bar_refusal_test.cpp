@@ -137,12 +137,16 @@ TEST_P(FormulaBarRefusal, StopsWhatFollowsAsInTheCell) {
     EXPECT_TRUE(onDisk.Worksheets().Item(1).Range("B1").Value().IsEmpty()) << "saved";
     EXPECT_EQ(app.Selection().Address(false, false), "A2") << "the click went on";
     EXPECT_EQ(Active().Range("A2").Formula(), before);
+    // The keys go on where the entry waits, or start another in the cell
+    // (the window's focus, wherever the keyboard is now).
     if (refusal.stays) {
         EXPECT_EQ(bar->text().toStdString(), refusal.typed) << "the entry is not there to be mended";
         EXPECT_TRUE(bar->isModified());
+        EXPECT_EQ(window->focusWidget(), bar);
     } else {
         EXPECT_EQ(bar->text().toStdString(), before);
         EXPECT_FALSE(bar->isModified());
+        EXPECT_NE(window->focusWidget(), bar) << "the next keys would go on after the cell's content in the bar";
     }
 }
 
