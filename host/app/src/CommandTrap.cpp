@@ -48,11 +48,11 @@ LeftPartway LeftBy(const UndoList& undo, const std::optional<Before>& before) {
         };
         if (SameInBoth(before->mark, now) && books(before->mark) == books(now)) return LeftPartway::Nothing;
         // What changed since is in the list while it still describes the
-        // workbook: an undo made waits to be made again, any other step to
-        // be undone.
+        // workbook: an undo made waits to be made again, a step kept (or
+        // made again) to be undone.
         if (!undo.Stale()) {
             if (undo.RedoCount() > before->redo) return LeftPartway::RedoTakes;
-            if (undo.CanUndo()) return LeftPartway::UndoTakes;
+            if (undo.UndoCount() > before->undo) return LeftPartway::UndoTakes;
         }
     } catch (const std::bad_alloc&) {
         // The workbooks cannot be compared now: what stays is not known.

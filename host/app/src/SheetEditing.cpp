@@ -155,6 +155,7 @@ qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
     } catch (const qel::Error& error) {
         // The entry failed partway (out of memory, say): it stays to be entered again.
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        const qel::Reserve::Use showing;
         ShowChanges(app_->CalculateStep());
         return qelxl::EntryResult::Retry;
     }

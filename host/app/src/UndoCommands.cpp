@@ -138,10 +138,10 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         openEdits_.pop_back();
         // Out of memory partway: an edit within another gives back what it
         // wrote, and the outermost tells what stays. Putting back, or keeping
-        // the step that can, must not stop halfway.
+        // the step that can, must not stop halfway, nor the menus following it.
+        const qel::Reserve::Use puttingBack;
         LeftPartway left = LeftPartway::Unknown;
         try {
-            const qel::Reserve::Use puttingBack;
             if (!whole)
                 left = Unwind(*undo_, scope, std::move(step), *before);
             else if (!undo_->GiveBack(std::move(step)))
