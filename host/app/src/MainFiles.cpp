@@ -15,6 +15,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -114,13 +114,23 @@ bool MainWindow::OpenPath(const std::string& path) {
     }
     qelxl::Workbook* opened = nullptr;
     try {
-        opened = &files_.open(*app_, path, nullptr);
-        guard_->Opened(*opened, opened->FullName());
+        // A large file takes seconds: past the delay the window says which
+        // sheet it reads, then the calculation; Esc stops it, opening nothing.
+        WorkProgress progress(
+            this, "Open",
+            QString("Opening \u201c%1\u201d\u2026").arg(QFileInfo(QString::fromStdString(path)).fileName()),
+            0, progressDelay_);
+        opened = &files_.open(*app_, path, nullptr, &progress);
     } catch (const qel::Error& error) {
-        Tell(error);
+        // A stop the person asked for needs no word.
+        if (error.Number() != qel::vb::UserInterrupt) Tell(error);
         Sync();
         return false;
     }
+    // The workbook is open: its lock, the recent files and the window follow
+    // it on the memory kept back, so that the open is not told as failed.
+    const qel::Reserve::Use opening;
+    guard_->Opened(*opened, opened->FullName());
     NoteRecent(path);
     ClearUndo();
     addin_->SheetShown();
@@ -163,8 +173,14 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         return false;
     }
     try {
-        files_.save(book, path);
-        guard_->Opened(book, book.FullName());
+        // A save cannot stop part-way leaving the old file and the workbook
+        // as they were: its window shows how far it got and offers no Cancel.
+        WorkProgress progress(
+            this, "Save", QString("Saving \u201c%1\u201d\u2026").arg(QString::fromStdString(book.GetName())),
+            0, progressDelay_);
+        progress.SetCancellable(false);
+        files_.save(book, path, &progress);
+        progress.hide();
     } catch (const qel::Error& error) {
         if (error.Number() == qel::xlsx::kReadOnly) {
             // The file stays as it is; the work can still go elsewhere.
@@ -177,6 +193,10 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         Sync();
         return false;
     }
+    // The file is written: its lock, the recent files and the window follow
+    // it on the memory kept back, so that the save is not told as failed.
+    const qel::Reserve::Use saving;
+    guard_->Opened(book, book.FullName());
     NoteRecent(path);
     Sync();
     return true;
@@ -269,12 +289,13 @@ bool MainWindow::AskToolWindows() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (addin_->Busy() || !AskToolWindows() || !CloseAll()) {
-        e->ignore();
-        return;
-    }
-    CloseToolWindows();
-    e->accept();
+    // A close that fails partway keeps the window, with what is still open.
+    bool closing = false;
+    Command([&] {
+        closing = !addin_->Busy() && AskToolWindows() && CloseAll();
+        if (closing) CloseToolWindows();
+    });
+    closing ? e->accept() : e->ignore();
 }
 
 // ---------------------------------------------------------------- sheets and workbooks
@@ -456,16 +477,9 @@ void MainWindow::Paste() {
         if (copied_.IsNothing() && placed_->property(kCutMark).toBool()) return;
         copied = !copied_.IsNothing();
     }
-    try {
-        if (!(copied ? PasteCopied() : PasteOffered())) {
-            Sync();
-            return;
-        }
-    } catch (const qel::Error& error) {
-        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
-    } catch (const std::bad_alloc&) {
-        // Reading what the clipboard offers ran out: nothing was written.
-        qel::MsgBox(OutOfMemoryText(true), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    if (!(copied ? PasteCopied() : PasteOffered())) {
+        Sync();
+        return;
     }
     Edited();
 }
@@ -490,11 +504,15 @@ bool MainWindow::PasteCopied() {
             blocks.push_back(*to);
     const qelxl::Range block =
         blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
+    // A large block takes seconds: Esc stops it while the cells are kept for
+    // Undo, before any is written.
+    WorkProgress progress(this, cut_ ? "Cut" : "Paste", "Pasting\u2026", 0, progressDelay_);
+    EditProgress told(progress, target.Parent().Parent());
     if (cut_)
         return UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
-                        [&] { return Entered(user_.Move(copied_, target)); });
+                        [&] { return told.Writes() && Entered(user_.Move(copied_, target)); });
     return UserEdit({EditScope::Kind::Cells, block, "Paste"},
-                    [&] { return Entered(user_.Paste(copied_, target)); });
+                    [&] { return told.Writes() && Entered(user_.Paste(copied_, target)); });
 }
 
 bool MainWindow::PasteOffered() {
@@ -512,8 +530,10 @@ bool MainWindow::PasteOffered() {
     const qelxl::Range at = app_->ActiveCell();
     // A block past the sheet's end is refused by the paste, saying so.
     const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
+    WorkProgress progress(this, "Paste", "Pasting\u2026", 0, progressDelay_);
+    EditProgress told(progress, at.Parent().Parent());
     return UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"},
-                    [&] { return Entered(user_.PasteEntries(at, *rows)); });
+                    [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows)); });
 }
 
 } // namespace qelWorkbench::app

@@ -1,5 +1,8 @@
 #include "WorkProgress.h"
 
+
+#include "qel/sheet/sheet.h"
+
 #include "qel/gui/keyboard.h"
 
 #include <QApplication>
@@ -41,6 +44,7 @@ WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& 
     buttons->addStretch(1);
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("but_Cancel");
+    cancel_ = cancel;
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &WorkProgress::but_Cancel_Click);
@@ -93,7 +97,36 @@ void WorkProgress::but_Cancel_Click() {
 }
 
 void WorkProgress::reject() {
-    but_Cancel_Click();
+    if (cancellable_) but_Cancel_Click();
+}
+
+EditProgress::EditProgress(WorkProgress& progress, qelxl::Workbook& book) : progress_(progress), book_(book) {
+    book_.SetCalculationProgress(&progress_);
+}
+
+EditProgress::~EditProgress() {
+    book_.SetCalculationProgress(nullptr);
+    progress_.hide();
+}
+
+bool EditProgress::Writes() {
+    if (progress_.Cancelled()) return false;
+    progress_.SetCancellable(false);
+    return true;
+}
+
+void WorkProgress::SetCancellable(bool cancellable) {
+    cancellable_ = cancellable;
+    cancel_->setVisible(cancellable);
+}
+
+void WorkProgress::Stage(const std::string& what, long steps) {
+    if (steps > 0) {
+        Count(steps, QString::fromStdString(what));
+        return;
+    }
+    message_->setText(QString::fromStdString(what));
+    bar_->setRange(0, 0);
 }
 
 } // namespace qelWorkbench::app

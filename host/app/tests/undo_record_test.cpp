@@ -2,8 +2,8 @@
 // overwrote in the open edit record: whatever an edit wrote, its record
 // undone gives back the workbook saved before it, part by part, and the
 // record of that undo, undone in turn, the workbook saved after it.
-#include "book_saves.h"
 #include "book_writes.h"
+#include "saved_parts.h"
 
 #include "qel/sheet/editrecord.h"
 #include "qel/sheet/sorting.h"
@@ -18,32 +18,32 @@ namespace {
 
 class RecordedWrite : public WrittenBook, public ::testing::WithParamInterface<Change> {
 protected:
-    BookSave Saved() {
+    SavedParts Saved() {
         const std::filesystem::path path =
             std::filesystem::path(::testing::TempDir()) / ("recorded-" + std::to_string(++saves_) + ".xlsx");
-        return SaveOf(*book, path);
+        return SaveParts(*book, path.string());
     }
     int saves_ = 0;
 };
 
 TEST_P(RecordedWrite, UndoneGivesBackTheSaveBeforeAndRedoneTheSaveAfter) {
     app.SetDisplayAlerts(false);
-    const BookSave before = Saved();
+    const SavedParts before = Saved();
     qelxl::EditRecord record;
     {
         const qelxl::Recorded recording(&record);
         GetParam().make(Sheet());
     }
-    const BookSave after = Saved();
-    ASSERT_NE(Differences(before, after, true), std::vector<std::string>{}) << "the write changed nothing saved";
+    const SavedParts after = Saved();
+    ASSERT_NE(PartDifferences(before, after, true), std::vector<std::string>{}) << "the write changed nothing saved";
     qelxl::EditRecord redo;
     {
         const qelxl::Recorded recording(&redo);
         record.Undo();
     }
-    EXPECT_EQ(Differences(before, Saved(), true), std::vector<std::string>{});
+    EXPECT_EQ(PartDifferences(before, Saved(), true), std::vector<std::string>{});
     redo.Undo();
-    EXPECT_EQ(Differences(after, Saved(), true), std::vector<std::string>{});
+    EXPECT_EQ(PartDifferences(after, Saved(), true), std::vector<std::string>{});
 }
 
 // The writes of every kind but a sheet's protection, which is the sheet's

@@ -2,8 +2,9 @@
 // renamed, moved or deleted) gives back everything the edit rewrote: saved
 // afterwards, the workbook is the same part by part as it was saved before
 // the edit. Redo makes the edit again as it was made.
-#include "book_saves.h"
 #include "undo_fixture.h"
+
+#include "saved_parts.h"
 
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/chart.h"
@@ -30,8 +31,13 @@ using Kind = qelWorkbench::app::EditScope::Kind;
 
 class UndoStructureTest : public UndoTest {
 protected:
-    using Save = BookSave;
-    Save Saved(qelxl::Workbook& wb) { return SaveOf(wb, home->Path() / ("saved-" + std::to_string(++saves_) + ".xlsx")); }
+    using Save = SavedParts;
+    Save Saved(qelxl::Workbook& wb) {
+        return SaveParts(wb, (home->Path() / ("saved-" + std::to_string(++saves_) + ".xlsx")).string());
+    }
+    static std::vector<std::string> Differences(const Save& before, const Save& after) {
+        return PartDifferences(before, after);
+    }
 
 public:
     // The user's edits, each as the window makes it; false when refused.

@@ -30,6 +30,8 @@
 
 #include "edits/edits.h"
 
+#include "qel/reserve.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -40,10 +42,13 @@ class LineEdit {
 public:
     LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e, const Edits::Rewritten* given);
 
-    // The steps in order, `change` (step 4) in the middle.
+    // The steps in order, `change` (step 4) in the middle. Until Collect
+    // has run nothing has changed; from Unhook on the edit runs to its end,
+    // on the memory kept back should memory run out (qel/reserve.h).
     template <class F> void Run(F&& change) {
         if (!given_) RefuseSplits();
         Collect();
+        const qel::Reserve::Use whole;
         Unhook();
         change();
         Moved();

@@ -4,9 +4,14 @@
 
 #include "graph/deps.h"
 
+#include "qel/progress.h"
+#include "qel/scope_exit.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace qelxl::detail {
 
@@ -220,9 +225,17 @@ constexpr size_t kOrderCacheMaxEntries = 256;
 void RecalcState::Recalc(const SheetStore* only) {
     if (calculating) return;
     SettleRowsShown();
+    // A calculation that runs out of memory stops where it stands: what it
+    // did not reach stays dirty (the changed cells pending, the volatile
+    // formulas due) for the next one, which can start.
+    qel::ScopeExit stopped([this, due = volatilesDue] {
+        calculating = false;
+        volatilesDue = volatilesDue || due;
+    });
     calculating = true;
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
+    ++calculationsRun;
     circles.clear();
     volatilesDue = false; // the walk below visits every volatile formula
     if (!pending.empty() || !pendingAreas.empty() || !graph.volatiles.empty()) {
@@ -260,7 +273,17 @@ void RecalcState::Recalc(const SheetStore* only) {
         pendingAreas.clear();
     }
     std::vector<int> left;
+    // A long calculation tells how far it got, every so many formulas: often
+    // enough for a bar that moves, seldom enough to cost nothing.
+    constexpr size_t kTold = 1024;
+    if (progress && dirty.size() > kTold)
+        progress->Stage("Calculating " + std::to_string(dirty.size()) + " formulas\u2026",
+                        static_cast<long>(dirty.size()));
     for (size_t k = 0; k < dirty.size(); ++k) {
+        if (progress && k % kTold == kTold - 1 && !progress->Step(static_cast<long>(k))) {
+            left.insert(left.end(), dirty.begin() + static_cast<std::ptrdiff_t>(k), dirty.end());
+            break;
+        }
         int fid = dirty[k];
         FormulaRec& r = f[fid];
         if (!r.alive || !r.state) continue;
@@ -275,6 +298,7 @@ void RecalcState::Recalc(const SheetStore* only) {
         f[g].circular = false;
     circularRecs.clear();
     counters.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stopped.release();
     calculating = false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "qelWorkbench/Addin.h"
 #include "qelWorkbench/app/CellSearch.h"
+#include "qelWorkbench/app/CommandRun.h"
 #include "qelWorkbench/app/EditScope.h"
 
 #include "qel/sheet/sheet.h"
@@ -57,10 +58,13 @@ class UndoList;
 // library's number and description. Opening, what the file brought that the
 // user should know goes to the report when one is given, and with alerts on
 // into a message box.
+// Both tell `progress`, when one is given, how far they got; an open it
+// stops raises qel::vb::UserInterrupt and leaves no workbook open.
 struct WorkbookFiles {
-    std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path, qel::xlsx::OpenReport* report)>
+    std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path,
+                                   qel::xlsx::OpenReport* report, qel::Progress* progress)>
         open;
-    std::function<void(qelxl::Workbook&, const std::string& path)> save;
+    std::function<void(qelxl::Workbook&, const std::string& path, qel::Progress* progress)> save;
     // A copy that leaves the workbook's name and Saved state alone (recovery).
     std::function<void(qelxl::Workbook&, const std::string& path)> saveCopy;
 };
@@ -131,6 +135,11 @@ public:
     // The add-in's catalogue commands and the window's own, run as the user
     // runs them: false when refused (another command runs, disabled) or unknown.
     bool RunCommand(const std::string& id);
+    // Runs a command of the person's, from its key or menu to the window's
+    // refresh, in the one trap every command passes through: running out of
+    // memory, or an error of the program's, ends the command with a message
+    // that says what it left, and the window follows the workbooks as they are.
+    void Command(CommandRun run);
     const std::vector<WindowCommand>& WindowCommands() const { return windowCommands_; }
     // Runs an edit of the user's; `action` makes it through the engine and
     // says whether anything changed (false: refused or nothing to do). The
@@ -334,6 +343,12 @@ private:
     SheetArea* area_ = nullptr;
     QLineEdit* nameBox_ = nullptr;
     QLineEdit* formula_ = nullptr;
+    // The cell whose content the formula bar shows; what is typed there is for it.
+    struct BarCell {
+        const qelxl::Worksheet* sheet = nullptr;
+        long row = 0, column = 0;
+        bool operator==(const BarCell&) const = default;
+    } barCell_;
     QTabBar* tabs_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* circular_ = nullptr;
