@@ -424,6 +424,18 @@ void MainWindow::Copy() {
 }
 
 void MainWindow::Cut() {
+    if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
+    // A block that cannot be moved is refused now, before it is marked or
+    // put on the clipboard: the paste would refuse it anyway.
+    try {
+        if (app_->SelectionTypeName() == "Range" && app_->Selection().AreaList().size() == 1)
+            if (const std::string why = qelxl::CutRefusal(app_->Selection()); !why.empty()) {
+                qel::MsgBox(why, qel::vbOKOnly | qel::vbExclamation, app_->Name());
+                return;
+            }
+    } catch (const qel::Error&) {
+        // No selection to read: Copy finds none either.
+    }
     Copy();
     if (copied_.IsNothing()) return;
     cut_ = std::make_unique<ChangeMark>(undo_->Now());
