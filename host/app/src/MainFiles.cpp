@@ -28,6 +28,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -522,10 +523,13 @@ bool MainWindow::PasteOffered() {
         return false;
     }
     const qelxl::Range at = app_->ActiveCell();
-    // A block past the sheet's end is refused by the paste, saying so.
-    const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
+    // Onto a filtered list the rows go to the rows it shows, as its copy
+    // takes only those: no value goes where the filter hides it. A block
+    // past the sheet's end is refused by the paste, saying so.
+    const std::function<bool(long)> passed = clipboard::FilteredOut(at.Parent());
+    const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows, passed);
     return UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"},
-                    [&] { return Entered(user_.PasteEntries(at, *rows)); });
+                    [&] { return Entered(user_.PasteEntries(at, *rows, passed)); });
 }
 
 } // namespace qelWorkbench::app
