@@ -51,6 +51,15 @@ protected:
         data->setHtml(html);
         Clipboard().setMimeData(data);
     }
+    // data/lo_filtered_list.py made the list, filtered to the pumps in
+    // LibreOffice: rows 3, 5 and 7 hidden by the filter.
+    void OpenFilteredList() {
+        Start();
+        const std::string path = std::string(QEL_TEST_DATA_DIR) + "/host/app/tests/data/filtered-list.xlsx";
+        dialogs->Choose({QString::fromStdString(path)});
+        ASSERT_TRUE(window->Open());
+        Activate();
+    }
 };
 
 TEST_F(ClipboardTest, ACopyLeavesTheShownTextsForOtherPrograms) {
@@ -306,14 +315,9 @@ TEST_F(ClipboardTest, ACopiedBlockGoesOutWholeAlsoPastTheUsedCells) {
 }
 
 // A filtered list goes out as the filter shows it: the rows it hides stay
-// behind (data/lo_filtered_list.py made the list, filtered to the pumps in
-// LibreOffice). Rows hidden by hand go out as they are.
+// behind. Rows hidden by hand go out as they are.
 TEST_F(ClipboardTest, ACopyOfAFilteredListLeavesTheRowsTheFilterHides) {
-    Start();
-    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/host/app/tests/data/filtered-list.xlsx";
-    dialogs->Choose({QString::fromStdString(path)});
-    ASSERT_TRUE(window->Open());
-    Activate();
+    OpenFilteredList();
     ASSERT_TRUE(Active().Rows(3).Hidden());
     struct Case {
         const char* block;
@@ -347,11 +351,7 @@ TEST_F(ClipboardTest, ACopyOfAFilteredListLeavesTheRowsTheFilterHides) {
 // no value goes into a row it hides. Past the list's end they go on as
 // anywhere, and one Undo gives the list back.
 TEST_F(ClipboardTest, APasteOntoAFilteredListFillsTheRowsItShows) {
-    Start();
-    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/host/app/tests/data/filtered-list.xlsx";
-    dialogs->Choose({QString::fromStdString(path)});
-    ASSERT_TRUE(window->Open());
-    Activate();
+    OpenFilteredList();
     for (long r : {3, 5, 7})
         ASSERT_TRUE(Active().Rows(r).Hidden()) << r;
     const qelxl::Grid before = Active().Range("A1:C9").Formulas();
