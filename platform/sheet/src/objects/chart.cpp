@@ -16,6 +16,12 @@ namespace qelxl {
 
 namespace {
 
+// What a cell that names or labels a series shows: an error as its text, not
+// a type mismatch that would stop the chart from being drawn.
+std::string ShownText(const qel::Variant& v) {
+    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
+}
+
 [[noreturn]] void Fail(const char* what) {
     qel::Raise(1004, "Chart", what);
 }
@@ -231,7 +237,7 @@ std::string Series::Name() const {
     if (p && !p->name.empty()) {
         if (p->name.front() == '"') return p->name.substr(1, p->name.size() >= 2 ? p->name.size() - 2 : 0);
         auto v = Resolve(p->name);
-        if (!v.empty()) return qel::CStr(v.front());
+        if (!v.empty()) return ShownText(v.front());
     }
     return "Series" + std::to_string(PlotOrder());
 }
@@ -289,7 +295,7 @@ std::vector<std::string> Series::XValues() const {
     auto p = SplitSeries(formula_);
     if (!p || p->categories.empty()) return out;
     for (const auto& v : Resolve(p->categories))
-        out.push_back(qel::CStr(v));
+        out.push_back(ShownText(v));
     return out;
 }
 
