@@ -525,6 +525,7 @@ ChartObject::ChartObject(Workbook& book, double left, double top, double width, 
         place->Bind(&sink_);
     for (Counted<bool>* flag : {&Visible, &Locked, &ProtectChartObject})
         flag->Bind(&sink_);
+    Placement.Bind(&sink_);
 }
 
 void ChartObject::SetWidth(double w) {
@@ -596,6 +597,7 @@ void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromShee
         c->Visible = o->Visible;
         c->Locked = o->Locked;
         c->ProtectChartObject = o->ProtectChartObject;
+        c->Placement = o->Placement;
         c->border_ = o->border_;
         c->SetFileRecord(o->FileRecord());
         c->chart_->CopyFrom(*o->chart_, fromSheet, toSheet);

@@ -550,19 +550,19 @@ double Moved(double p, double at, double delta, bool isEnd, bool endsFollow) {
     double end = at - delta;
     return p >= end ? p + delta : p > at ? at : p;
 }
-template <class T> void Follow(T& start, T& size, double at, double delta, bool endsFollow) {
+template <class T> void Span(T& start, T& size, double at, double delta, bool endsFollow) {
     double s = static_cast<double>(start), e = s + static_cast<double>(size);
     double ns = Moved(s, at, delta, false, endsFollow),
            ne = std::max(ns, Moved(e, at, delta, true, endsFollow));
     start = static_cast<T>(ns);
     size = static_cast<T>(ne - ns);
 }
-template <class T>
-void Follow(Counted<T>& start, Counted<T>& size, double at, double delta, bool endsFollow) {
-    T s = start, z = size;
-    Follow(s, z, at, delta, endsFollow);
-    start = s;
-    size = z;
+// An object of `placement` (a shape's, a chart's): one anchored to the page
+// stays where it is; one that moves only keeps its size.
+template <class T> void FollowPlaced(long placement, T& start, T& size, double at, double delta, bool endsFollow) {
+    if (placement == xlFreeFloating) return;
+    T kept = 0;
+    Span(start, placement == xlMove ? kept : size, at, delta, endsFollow);
 }
 } // namespace
 
@@ -570,23 +570,15 @@ void SheetObjects::FollowLines(bool rows, double at, double delta, bool endsFoll
     if (delta == 0) return;
     KeepDrawings();
     for (Shape* s : Shapes.InZOrder()) {
-        // One anchored to the page stays where it is; one that moves only
-        // keeps its size.
-        if (s->Placement == xlFreeFloating) continue;
-        Counted<float>& start = rows ? s->Top : s->Left;
-        Counted<float>& size = rows ? s->Height : s->Width;
-        if (s->Placement == xlMove) {
-            float moved = start, kept = 0;
-            Follow(moved, kept, at, delta, endsFollow);
-            start = moved;
-        } else {
-            Follow(start, size, at, delta, endsFollow);
-        }
+        float start = rows ? s->Top : s->Left, size = rows ? s->Height : s->Width;
+        FollowPlaced(s->Placement, start, size, at, delta, endsFollow);
+        (rows ? s->Top : s->Left) = start;
+        (rows ? s->Height : s->Width) = size;
     }
     for (long i = 1; i <= ChartObjects.Count(); ++i) {
         ChartObject& c = ChartObjects.Item(i);
         double start = rows ? c.Top : c.Left, size = rows ? c.Height : c.Width;
-        Follow(start, size, at, delta, endsFollow);
+        FollowPlaced(c.Placement, start, size, at, delta, endsFollow);
         (rows ? c.Top : c.Left) = start;
         if (size != (rows ? c.Height : c.Width)) {
             (rows ? c.Height : c.Width) = size;

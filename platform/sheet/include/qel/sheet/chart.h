@@ -261,6 +261,9 @@ public:
     Counted<bool> Visible{true};
     Counted<bool> Locked{true};
     Counted<bool> ProtectChartObject{false};
+    // xlMoveAndSize, xlMove or xlFreeFloating: what inserted, deleted and
+    // resized lines do to the chart, as to a shape.
+    Counted<long> Placement{xlMoveAndSize};
     BorderFormat& Border() {
         sink_.Count();
         return border_;
