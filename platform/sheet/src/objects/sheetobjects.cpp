@@ -26,7 +26,7 @@ SheetObjects::~SheetObjects() {
     if (following_) book_->RemoveEditFollower(this);
 }
 
-std::string SheetObjects::Adjust(const std::string& formula, long row, long col, const StructuralEdit& e) {
+std::string SheetObjects::Adjust(const std::string& formula, long row, long col, const FormulaEdit& e) {
     if (formula.empty() || formula[0] != '=') return formula; // a constant or a list of items
     try {
         return book_->AdjustFormula(formula, *sheet_, row, col, e);
@@ -103,7 +103,7 @@ void SheetObjects::KeepDrawings() {
         double left, top, width, height;
         ChartAreaFormat area;
         ChartFrame plot;
-        std::vector<Series> series;
+        qelxl::Chart::Sources sources;
     };
     std::vector<ShapeWas> shapes;
     for (const Shape* sh : Shapes.InZOrder())
@@ -112,7 +112,7 @@ void SheetObjects::KeepDrawings() {
     for (long i = 1; i <= ChartObjects.Count(); ++i) {
         const ChartObject& c = ChartObjects.Item(i);
         charts.push_back({c.Left, c.Top, c.Width, c.Height, c.Chart().ChartArea, c.Chart().PlotArea,
-                          c.Chart().TakeSeries()});
+                          c.Chart().TakeSources()});
     }
     JournalOf(*book_)->Keep(sheet_, &Shapes, [shapes, charts](Worksheet* live) {
         SheetObjects& o = live->Objects();
@@ -135,7 +135,7 @@ void SheetObjects::KeepDrawings() {
             qelxl::Chart& chart = c.Chart();
             chart.ChartArea = was.area;
             static_cast<ChartFrame&>(chart.PlotArea) = was.plot;
-            chart.PutSeries(was.series);
+            chart.PutSources(was.sources);
         }
     });
 }
@@ -260,50 +260,106 @@ std::string AnchorRefusal(const AnchorArea& anchor, const StructuralEdit& e) {
     return !all && (r.Across() || r.Inside(e) || (e.count < 0 && r.last >= r.s)) ? anchor.uncut : std::string();
 }
 
+std::optional<TableCut> TableCutBy(const std::shared_ptr<const AnchorArea>& anchor, const StructuralEdit& e) {
+    if (!anchor->table || anchor->cut || e.count >= 0) return std::nullopt;
+    const Reach r(anchor->area, e);
+    if (r.Misses(e) || r.Across()) return std::nullopt; // beside it, or refused
+    TableCut cut{anchor->name, {}, false, anchor};
+    long from = 0, to = static_cast<long>(anchor->columns.size()) - 1;
+    if (r.rows) {
+        cut.whole = e.first <= r.s && r.last >= r.t; // its data rows alone leave every column
+        if (!cut.whole) return std::nullopt;
+    } else {
+        from = std::max(e.first, r.s) - r.s;
+        to = std::min(r.last, r.t) - r.s;
+        if (from > to) return std::nullopt;
+        cut.whole = e.first <= r.s && r.last >= r.t;
+    }
+    for (long k = from; k <= to && k < static_cast<long>(anchor->columns.size()); ++k)
+        if (const long was = anchor->columns[static_cast<size_t>(k)];
+            was >= 0 && was < static_cast<long>(anchor->columnNames.size()))
+            cut.columns.push_back(anchor->columnNames[static_cast<size_t>(was)]);
+    return cut;
+}
+
 void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
-    // Formula texts first, while their anchors still say where they were written.
-    // On another sheet only a text naming a sheet can concern the edit.
-    auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
+    Follow(FormulaEdit::Of(e));
+}
+
+void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
+    Follow(FormulaEdit::Deleted(ws));
+}
+
+void SheetObjects::Follow(const FormulaEdit& e) {
+    if (e.kind == FormulaEdit::SheetDeleted && e.sheet == sheet_) {
+        // Its own sheet goes, and the objects with it.
+        if (following_) book_->RemoveEditFollower(this);
+        following_ = false;
+        return;
+    }
+    const StructuralEdit* lines = e.kind == FormulaEdit::Lines ? &e.lines : nullptr;
+    const bool here = lines && lines->sheet == sheet_;
     if (Journaled()) {
         KeepValidation();
         KeepLinks();
         KeepDrawings();
-        // On another sheet only conditional formats' formulas can change.
-        if (e.sheet == sheet_ || !Formats.FormatConditions().empty()) KeepPlacements();
+        // Elsewhere only conditional formats' formulas can change.
+        if (here || !Formats.FormatConditions().empty()) KeepPlacements();
         // Kept objects' formulas may name the edited sheet from any sheet.
         KeepAnchors();
-        if (e.sheet == sheet_) KeepNotes();
+        if (here) KeepNotes();
     }
+    FollowFormulas(e, here);
+    if (!here) return;
+    for (const auto& anchor : Anchors)
+        FollowAnchor(*anchor, *lines);
+    if (lines->kind == StructuralEdit::Columns && lines->count > 0)
+        for (const auto& anchor : Anchors)
+            NameNewColumns(*sheet_, *anchor);
+    Formats.OnStructuralEdit(*lines);
+    Comments.OnStructuralEdit(*lines);
+    Validation.OnStructuralEdit(*lines);
+    std::vector<Hyperlink> kept;
+    for (Hyperlink& h : Hyperlinks.Links())
+        if (AdjustArea(h.Anchor, *lines)) kept.push_back(std::move(h));
+    Hyperlinks.Links().swap(kept);
+}
+
+void SheetObjects::FollowFormulas(const FormulaEdit& e, bool here) {
+    // Every formula text the objects hold, while their anchors still say
+    // where they were written. Elsewhere, and for a sheet renamed or
+    // deleted, only a text naming a sheet can concern the edit.
+    auto concerns = [&](const std::string& f) {
+        return !f.empty() && f[0] == '=' && (here || f.find('!') != std::string::npos);
+    };
+    // Lines deleted on this sheet may take the cell a text is written at.
+    const StructuralEdit* deleting = here && e.lines.count < 0 ? &e.lines : nullptr;
     Validation.Touch();
     Hyperlinks.Touch();
     for (auto& r : Validation.RuleList()) {
         long row = r.areas.front().row1, col = r.areas.front().col1;
-        if (e.sheet == sheet_ && e.count < 0)
+        if (deleting)
             // A deletion that takes the rule's first cell and leaves others:
             // the formulas are read from the cell that becomes first.
             for (const Area& a : r.areas)
-                if (auto kept = FirstKeptCell(a, e)) {
+                if (auto kept = FirstKeptCell(a, *deleting)) {
                     std::tie(row, col) = *kept;
                     Validation.Reanchor(r, row, col);
                     break;
                 }
-        if (e.sheet != sheet_ && !namesSheet(r.v.Formula1) && !namesSheet(r.v.Formula2)) continue;
         for (std::string* f : {&r.v.Formula1, &r.v.Formula2})
-            if (!f->empty() && (*f)[0] == '=') *f = Adjust(*f, row, col, e);
+            if (concerns(*f)) *f = Adjust(*f, row, col, e);
     }
     // Conditional formats' formulas read as a cell formula at the rule's
-    // origin would after the edit; their areas move below.
+    // origin would after the edit; their areas move with the sheet's.
     Formats.ChangeConditionRules([&](const FormatGrid::PlacedCondition& p) {
         std::shared_ptr<FormatCondition> out;
-        auto concerns = [&](const std::string& f) {
-            return !f.empty() && f[0] == '=' && (e.sheet == sheet_ || namesSheet(f));
-        };
         if (!concerns(p.rule->Formula1) && !concerns(p.rule->Formula2)) return out;
         long row = p.originRow, col = p.originCol;
-        if (e.sheet == sheet_ && e.count < 0)
+        if (deleting)
             // The cells that become the area's first keep the origin's offset
             // from them, as the area's first cell does.
-            if (auto kept = FirstKeptCell(p.area, e)) {
+            if (auto kept = FirstKeptCell(p.area, *deleting)) {
                 row += kept->first - p.area.row1;
                 col += kept->second - p.area.col1;
             }
@@ -324,21 +380,20 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
         return out;
     });
     for (Hyperlink& h : Hyperlinks.Links()) {
-        if (h.SubAddress.empty() || h.SubAddress.find('!') == std::string::npos) continue;
-        long row, col;
-        SteadyCell(e, row, col);
-        std::string out = Adjust("=" + h.SubAddress, row, col, e);
-        if (out.size() > 1 && out.find("#REF!") == std::string::npos) h.SubAddress = out.substr(1);
+        if (h.SubAddress.find('!') == std::string::npos) continue;
+        long row = 1, col = 1;
+        if (here) SteadyCell(e.lines, row, col);
+        if (std::string out = Adjust("=" + h.SubAddress, row, col, e); out.size() > 1) h.SubAddress = out.substr(1);
     }
-    ChartObjects.OnStructuralEdit(e);
-    RewriteReferences(Shapes, [&](const std::string& ref) { return MovedRef(*book_, ref, e); });
+    ChartObjects.Follow(e);
+    RewriteReferences(Shapes, [&](const std::string& ref) { return FollowedRef(*book_, ref, e); });
     for (const auto& anchor : Anchors) {
         if (anchor->cut) continue;
         long row = anchor->area.row1, col = anchor->area.col1;
-        if (e.sheet == sheet_ && e.count < 0)
-            if (auto kept = FirstKeptCell(anchor->area, e)) std::tie(row, col) = *kept;
+        if (deleting)
+            if (auto kept = FirstKeptCell(anchor->area, *deleting)) std::tie(row, col) = *kept;
         for (std::string& f : anchor->formulas) {
-            if (e.sheet != sheet_ && !namesSheet(f)) continue;
+            if (!here && f.find('!') == std::string::npos) continue;
             std::string out = f;
             try {
                 if (row != anchor->area.row1 || col != anchor->area.col1)
@@ -351,19 +406,6 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
             f = std::move(out);
         }
     }
-    if (e.sheet != sheet_) return;
-    for (const auto& anchor : Anchors)
-        FollowAnchor(*anchor, e);
-    if (e.kind == StructuralEdit::Columns && e.count > 0)
-        for (const auto& anchor : Anchors)
-            NameNewColumns(*sheet_, *anchor);
-    Formats.OnStructuralEdit(e);
-    Comments.OnStructuralEdit(e);
-    Validation.OnStructuralEdit(e);
-    std::vector<Hyperlink> kept;
-    for (Hyperlink& h : Hyperlinks.Links())
-        if (AdjustArea(h.Anchor, e)) kept.push_back(std::move(h));
-    Hyperlinks.Links().swap(kept);
 }
 
 namespace {
@@ -521,24 +563,6 @@ void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
     ChartObjects.CopyFrom(src.ChartObjects, src.Sheet().GetName(), Sheet().GetName());
     // What a file brought for the sheet goes with it.
     Foreign = src.Foreign;
-}
-
-void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
-    if (&ws == sheet_ && following_) {
-        book_->RemoveEditFollower(this);
-        following_ = false;
-    }
-    if (&ws == sheet_) return;
-    KeepDrawings();
-    ChartObjects.OnSheetDeleted(ws.GetName());
-    RewriteReferences(Shapes, [&](const std::string& ref) { return RefWithoutSheet(ref, ws.GetName()); });
-}
-
-void SheetObjects::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
-    KeepDrawings();
-    ChartObjects.OnSheetRenamed(fromSheet, toSheet);
-    RewriteReferences(Shapes,
-                      [&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
 }
 
 namespace {
