@@ -138,16 +138,7 @@ TEST_P(UndoFollowedTexts, GivesThemBackAsTheyStoodAndRedoAsTheEditLeftThem) {
     const std::string before = Parts(wb);
     e.edit(*this);
     window->Sync();
-    const std::string edited = Parts(wb);
-    ASSERT_NE(edited, before) << "the edit reached none of them";
-    ASSERT_TRUE(Undo()->isEnabled());
-    ASSERT_TRUE(window->RunCommand("Edit.Undo"));
-    window->Sync();
-    EXPECT_EQ(Parts(wb), before);
-    ASSERT_TRUE(Redo()->isEnabled());
-    ASSERT_TRUE(window->RunCommand("Edit.Redo"));
-    window->Sync();
-    EXPECT_EQ(Parts(wb), edited);
+    UndoAndRedoGiveBack([&] { return Parts(wb); }, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, UndoFollowedTexts, ::testing::ValuesIn(kFollowedEdits),

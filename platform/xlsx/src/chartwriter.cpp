@@ -77,17 +77,32 @@ void Frame(XmlWriter& w, const ChartFrame& f) {
     w.End();
 }
 
-void Title(XmlWriter& w, const std::string& text) {
+// A title of its own `text`, or with `source` one that shows that cell
+// (holding `text`).
+void Title(XmlWriter& w, const std::string& text, const std::string& source = {}) {
     w.Start("c:title");
     w.Start("c:tx");
-    w.Start("c:rich");
-    w.Raw("<a:bodyPr/><a:lstStyle/>");
-    w.Start("a:p");
-    w.Start("a:r");
-    w.TextElement("a:t", text);
-    w.End();
-    w.End();
-    w.End();
+    if (source.empty()) {
+        w.Start("c:rich");
+        w.Raw("<a:bodyPr/><a:lstStyle/>");
+        w.Start("a:p");
+        w.Start("a:r");
+        w.TextElement("a:t", text);
+        w.End();
+        w.End();
+        w.End();
+    } else {
+        w.Start("c:strRef");
+        w.TextElement("c:f", source);
+        w.Start("c:strCache");
+        Val(w, "c:ptCount", 1L);
+        w.Start("c:pt");
+        w.Attr("idx", 0L);
+        w.TextElement("c:v", text);
+        w.End();
+        w.End();
+        w.End();
+    }
     w.End();
     Val(w, "c:overlay", 0L);
     w.End();
@@ -95,25 +110,10 @@ void Title(XmlWriter& w, const std::string& text) {
 
 // A chart's title: of its own text, or (but in a fingerprint) one that shows a cell.
 void ChartTitle(XmlWriter& w, const Chart& c, bool fingerprint) {
-    if (fingerprint || c.TitleSource.empty()) {
+    if (fingerprint || c.TitleSource.empty())
         Title(w, c.ChartTitle);
-        return;
-    }
-    w.Start("c:title");
-    w.Start("c:tx");
-    w.Start("c:strRef");
-    w.TextElement("c:f", c.TitleSource);
-    w.Start("c:strCache");
-    Val(w, "c:ptCount", 1L);
-    w.Start("c:pt");
-    w.Attr("idx", 0L);
-    w.TextElement("c:v", c.TitleText());
-    w.End();
-    w.End();
-    w.End();
-    w.End();
-    Val(w, "c:overlay", 0L);
-    w.End();
+    else
+        Title(w, c.TitleText(), c.TitleSource);
 }
 
 bool AllNumbers(const std::vector<std::string>& v) {
