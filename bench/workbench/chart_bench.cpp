@@ -14,11 +14,8 @@
 #include "qel/sheet/chart.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -26,20 +23,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using qelWorkbench::app::MainWindow;
+using workbenchbench::Clock;
+using workbenchbench::Key;
+using workbenchbench::Median;
+using workbenchbench::Ms;
 
 constexpr int kSteps = 40;
-
-void Key(QWidget* target, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // A new workbook: `rows` numbers in column B, a chart of them from D1.
 qelxl::Worksheet& NewBook(MainWindow& window, long rows, long type) {
@@ -69,7 +59,7 @@ double TypeFrom(qelWorkbench::app::SheetArea& area, long first) {
         Key(&area, 0, QString::number(row));
         Key(area.Editor(), Qt::Key_Return);
         area.viewport()->repaint();
-        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        return Ms(t0, Clock::now());
     };
     type(first + kSteps);
     std::vector<double> times;
@@ -89,7 +79,7 @@ double PageFrom(qelWorkbench::app::SheetArea& area, long first) {
         const auto t0 = Clock::now();
         Key(&area, Qt::Key_PageDown);
         area.viewport()->repaint();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        times.push_back(Ms(t0, Clock::now()));
     }
     return Median(times);
 }

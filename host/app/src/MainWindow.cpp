@@ -216,6 +216,7 @@ void MainWindow::BuildFormulaBar() {
     auto* cancel =
         new QShortcut(QKeySequence(Qt::Key_Escape), formula_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(cancel, &QShortcut::activated, this, [this] {
+        formula_->setModified(false);
         RefreshFormulaBar();
         area_->setFocus();
     });
@@ -233,10 +234,12 @@ void MainWindow::CommitFormulaBar() {
     qelxl::EntryResult result = area_->TypeIntoActiveCell(formula_->text());
     if (result == qelxl::EntryResult::Retry) {
         // The text stays, selected, so that typing replaces it.
+        formula_->setModified(true);
         formula_->setFocus();
         formula_->selectAll();
         return;
     }
+    formula_->setModified(false);
     if (result == qelxl::EntryResult::Accepted) area_->MoveActive(1, 0);
     area_->setFocus();
     Follow(false);
@@ -244,17 +247,22 @@ void MainWindow::CommitFormulaBar() {
 
 bool MainWindow::EnterFormulaBar() {
     if (!formula_->isModified() || area_->Editing() || addin_->Busy() || !area_->Sheet()) return true;
-    formula_->setModified(false);
-    if (area_->TypeIntoActiveCell(formula_->text()) != qelxl::EntryResult::Retry) {
-        // The entry ended, as on Enter: the next keys start another in the
-        // cell, not in front of this one's text.
-        if (formula_->hasFocus()) area_->setFocus();
-        return true;
+    // The bar keeps counting as typed in while the entry is tried, so that
+    // the window following a message box leaves the text where it is.
+    const qelxl::EntryResult result = area_->TypeIntoActiveCell(formula_->text());
+    if (result == qelxl::EntryResult::Retry) {
+        formula_->setFocus();
+        formula_->selectAll();
+        return false;
     }
-    formula_->setModified(true);
-    formula_->setFocus();
-    formula_->selectAll();
-    return false;
+    // The entry ended, as on Enter: the next keys start another in the cell,
+    // not in front of this one's text (also where a message box has the
+    // keyboard meanwhile). One the cell refused leaves the cell as it was,
+    // and what was to follow waits, as for an entry in the cell.
+    formula_->setModified(false);
+    RefreshFormulaBar();
+    if (focusWidget() == formula_) area_->setFocus();
+    return result == qelxl::EntryResult::Accepted;
 }
 
 bool MainWindow::EnterTyping() {
@@ -463,24 +471,32 @@ void MainWindow::RefreshFormulaBar() {
     if (!sheet || sheet != &app_->ActiveSheet()) {
         nameBox_->clear();
         formula_->setText(QString());
+        barCell_ = {};
         return;
     }
     try {
         if (const qelxl::Shape* shape = app_->SelectedShape()) {
             nameBox_->setText(Q(shape->Name()));
             formula_->setText(QString());
+            barCell_ = {};
             return;
         }
         qelxl::Range sel = app_->Selection();
         qelxl::Range cell = app_->ActiveCell();
         nameBox_->setText(
             Q(sel.AreaList().size() == 1 ? sel.Address(false, false) : cell.Address(false, false)));
+        // What the person typed for this cell stays (a formula that cannot be
+        // read waits there to be mended, while the window follows a box closing).
+        const BarCell shown{sheet, cell.Row(), cell.Column()};
+        if (formula_->isModified() && shown == barCell_) return;
+        barCell_ = shown;
         formula_->setText(area_->CellContent());
         // A long text shows from its start, as it reads.
         formula_->setCursorPosition(0);
     } catch (const qel::Error&) {
         nameBox_->clear();
         formula_->setText(QString());
+        barCell_ = {};
     }
 }
 

@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
@@ -671,7 +672,10 @@ using UnderAWindowManager = MethodSheetTest;
 
 // A question a tool window asks gives the keyboard back to that window, not
 // to the main window: after No to the TRIZ window's question on closing,
-// typing goes on in its box.
+// typing goes on in its box. Also where the window manager focused the
+// question again after the program last heard the server's time (it may still
+// be answering the question's own requests to be activated when the person
+// answers), which another program's focus request stands in for here.
 TEST_F(UnderAWindowManager, AQuestionGivesTheKeyboardBackToTheWindowThatAsked) {
     Start();
     Activate();
@@ -683,26 +687,38 @@ TEST_F(UnderAWindowManager, AQuestionGivesTheKeyboardBackToTheWindowThatAsked) {
     auto* contradiction = triz->findChild<QLineEdit*>("tb_Contradiction");
     contradiction->setFocus();
     QTest::keyClicks(contradiction, "Stiff");
-    // The question, answered with Enter once it has the keyboard: its default,
-    // No, keeps the window.
-    std::string asked;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !asked.empty() || QApplication::activeWindow() != box) return;
-        asked = box->text().toStdString();
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    answer.start();
-    QTest::keyClick(contradiction, Qt::Key_Escape);
-    answer.stop();
-    EXPECT_NE(asked.find("Discard the text?"), std::string::npos) << asked;
-    ASSERT_TRUE(triz->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == triz; }, 2000))
-        << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "no window");
-    if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, " but light");
-    EXPECT_EQ(contradiction->text().toStdString(), "Stiff but light");
+    std::string typed = "Stiff";
+    for (const bool focusedAgain : {false, true}) {
+        SCOPED_TRACE(focusedAgain ? "the question focused again from outside" : "the question as it opened");
+        // The question, answered with Enter once it has the keyboard: its
+        // default, No, keeps the window.
+        std::string asked;
+        bool focused = !focusedAgain;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !asked.empty() || QApplication::activeWindow() != box) return;
+            asked = box->text().toStdString();
+            if (focusedAgain)
+                focused = QProcess::execute("xdotool", {"windowfocus", "--sync", QString::number(box->winId())}) == 0;
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        answer.start();
+        QTest::keyClick(contradiction, Qt::Key_Escape);
+        answer.stop();
+        EXPECT_NE(asked.find("Discard the text?"), std::string::npos) << asked;
+        EXPECT_TRUE(focused) << "xdotool did not run";
+        ASSERT_TRUE(triz->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == triz; }, 2000))
+            << "the keyboard went to "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                             : "no window");
+        const std::string more = focusedAgain ? " and cheap" : " but light";
+        if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, QString::fromStdString(more));
+        typed += more;
+        EXPECT_EQ(contradiction->text().toStdString(), typed);
+    }
     triz->close();
 }
 

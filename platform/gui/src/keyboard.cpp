@@ -1,5 +1,7 @@
 #include "qel/gui/keyboard.h"
 
+#include "keyboard_handover.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -22,6 +24,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -361,8 +364,8 @@ private:
 // sheet behind it; and a window manager gives the keyboard of a box that
 // closes to a window of its own choice (the main one rather than the tool
 // window that asked), unless the keyboard has left the box by then: so it is
-// given back as the window is about to go, before the window system hears of
-// its going.
+// handed over as the window is about to go, before the window system hears of
+// its going, and no other program's request comes between (KeyboardHandover).
 class KeyboardOnShow : public QObject {
 public:
     static constexpr const char* kName = "qelKeyboardOnShow";
@@ -381,6 +384,8 @@ protected:
             Watch(window_.windowHandle());
             window_.raise();
             window_.activateWindow();
+        } else if (event->type() == QEvent::Hide) {
+            handover_.Release(); // off the screen now
         } else if (event->type() == QEvent::WindowActivate) {
             holds_ = true;
         } else if (event->type() == QEvent::WindowDeactivate && window_.testAttribute(Qt::WA_Mapped)) {
@@ -404,9 +409,11 @@ private:
     // Only where the keyboard still is here: not after a window shown since
     // took it, nor when the person went elsewhere.
     void Going() {
-        if (holds_ && Latest() == &window_ && before_ && before_->isVisible()) {
+        if (holds_ && Latest() == &window_ && before_ && before_->isVisible() && !before_->isMinimized()) {
             Latest() = before_;
-            before_->activateWindow();
+            handover_.Give(*before_);
+            // Released as the window is hidden; this in case it never is.
+            QTimer::singleShot(0, this, [this] { handover_.Release(); });
         }
         holds_ = false;
     }
@@ -420,6 +427,7 @@ private:
     QPointer<QWidget> before_;
     QPointer<QWindow> watched_;
     bool holds_ = false; // the window has the keyboard
+    KeyboardHandover handover_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "qel/msgbox.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/calculation.h"
+#include "qel/sheet/datetime.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/useractions.h"
 
@@ -230,6 +231,69 @@ TEST(CalculationStep, ClearListsTheClearedCellAndItsDependants) {
     EXPECT_EQ(Addresses(user.Changes()),
               (std::vector<std::string>{"Sheet1!A1", "Sheet1!B1", "Sheet1!C1", "Sheet2!A1"}));
 }
+
+// Under manual calculation a formula typed again as it reads is worked out
+// from the values as they stand, as a new entry of it is, and what reads it
+// follows at the next calculation. Calculating is no change: the workbook's
+// saved state stays as it was.
+TEST(CalculationStep, AFormulaTypedAgainUnderManualCalculationIsWorkedOut) {
+    ChainBook b;
+    b.app.SetCalculation(xlCalculationManual);
+    UserActions user(b.app);
+    ASSERT_EQ(user.Type(b.ws.Range("A1"), "6"), EntryResult::Accepted);
+    ASSERT_EQ(b.ws.Range("B1").Value(), Variant(2.0));
+    b.book.SetSaved(true);
+
+    ASSERT_EQ(user.Type(b.ws.Range("B1"), "=A1*2"), EntryResult::Accepted);
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(12.0));
+    EXPECT_EQ(Addresses(user.Changes()), std::vector<std::string>{"Sheet1!B1"});
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(3.0)) << "calculated before the next calculation";
+    EXPECT_TRUE(b.book.Saved());
+    b.app.Calculate();
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(13.0));
+}
+
+// Every entry calculates the volatile formulas, as a desktop spreadsheet
+// does: also one of the value a cell holds, or of a formula as it reads,
+// which still leaves the workbook's saved state as it was.
+struct VolatileCase {
+    const char* name;
+    const char* formula; // in H1
+    double clockStep;    // days the clock moves before the entry
+    const char* cell;
+    const char* typed;
+};
+
+void PrintTo(const VolatileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EntryAsItIs : public ::testing::TestWithParam<VolatileCase> {};
+
+TEST_P(EntryAsItIs, CalculatesTheVolatileFormulas) {
+    const VolatileCase& c = GetParam();
+    const qelxl::ScopedClock clock(45000.25);
+    ChainBook b;
+    b.ws.Range("H1").SetFormula(c.formula);
+    const Variant before = b.ws.Range("H1").Value();
+    b.app.CalculateStep();
+    b.book.SetSaved(true);
+    const qelxl::ScopedClock later(45000.25 + c.clockStep);
+    UserActions user(b.app);
+
+    ASSERT_EQ(user.Type(b.ws.Range(c.cell), c.typed), EntryResult::Accepted);
+    EXPECT_NE(b.ws.Range("H1").Value(), before);
+    EXPECT_EQ(Addresses(user.Changes()), std::vector<std::string>{"Sheet1!H1"});
+    EXPECT_TRUE(b.book.Saved());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volatile, EntryAsItIs,
+    ::testing::Values(VolatileCase{"RandAfterTheValueACellHolds", "=RAND()", 0, "A1", "1"},
+                      VolatileCase{"NowAfterTheValueACellHolds", "=NOW()", 1.0 / 1440, "A1", "1"},
+                      VolatileCase{"TodayAfterTheValueACellHolds", "=TODAY()", 1, "A1", "1"},
+                      VolatileCase{"RandAfterAFormulaAsItReads", "=RAND()", 0, "B1", "=A1*2"}),
+    [](const ::testing::TestParamInfo<VolatileCase>& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- the hold
 

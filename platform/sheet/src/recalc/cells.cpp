@@ -20,6 +20,13 @@ namespace {
     qel::Raise(1004, "Range", "You cannot change part of an array.");
 }
 
+// A write that leaves the cell as it was changes nothing that is kept, but
+// it is an entry all the same: the volatile formulas are calculated again, as
+// after any other.
+void AsItWas(RecalcState& s) {
+    if (!s.graph.volatiles.empty()) s.volatilesDue = true;
+}
+
 // The cell about to be written, noted for the change list and emptied of
 // its formula or value.
 Cell& Emptied(RecalcState& s, SheetStore& st, long r, long c) {
@@ -37,12 +44,14 @@ Cell& Emptied(RecalcState& s, SheetStore& st, long r, long c) {
 void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, bool notify) {
     const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
-    if (v.IsEmpty() && (!existing || existing->type == VT::Empty)) return;
     // Writing the constant the cell holds (of the same type) is no change;
     // over a text in several fonts it is: the text comes back in one.
-    if (existing && existing->type != VT::Formula && existing->type != VT::Empty && CachedValue(st, r, c) == v &&
-        !(existing->type == VT::Text && st.runs.count(existing->aux)))
+    if ((v.IsEmpty() && (!existing || existing->type == VT::Empty)) ||
+        (existing && existing->type != VT::Formula && existing->type != VT::Empty && CachedValue(st, r, c) == v &&
+         !(existing->type == VT::Text && st.runs.count(existing->aux)))) {
+        AsItWas(*this);
         return;
+    }
     Cell& cell = Emptied(*this, st, r, c);
     st.PutConstant(cell, v);
     if (notify) Changed(st.id, r, c);
@@ -76,13 +85,21 @@ void RecalcState::SetCode(SheetStore& st, long r, long c, CodePtr code, long oro
                           long acols) {
     // A plain formula written again as it reads is no change. It is written
     // where that takes its value anew: a volatile one, one that kept a file's
-    // value, one waiting for a manual calculation.
+    // value. Under manual calculation it is worked out where it stands, as a
+    // new entry of it would be: it may show state 0 while a precedent's
+    // change waits unpropagated for the next calculation.
     if (const Cell* was = st.Find(r, c); was && was->type == VT::Formula && arows == 0) {
-        const FormulaRec& rec = f[was->aux];
-        if (!rec.arows && (!rec.state || AutoCalc()) && !rec.keepsValue && !rec.isVolatile &&
-            !code->isVolatile && rec.code &&
-            Unparse(*rec.code, r, c, pctx) == Unparse(*code, orow, ocol, pctx))
+        const int fid = static_cast<int>(was->aux);
+        const FormulaRec& rec = f[fid];
+        if (!rec.arows && !rec.keepsValue && !rec.isVolatile && !code->isVolatile && rec.code &&
+            Unparse(*rec.code, r, c, pctx) == Unparse(*code, orow, ocol, pctx)) {
+            if (!AutoCalc()) {
+                Evaluate(fid, false);
+                Changed(st.id, r, c); // what reads it follows at the next calculation
+            }
+            AsItWas(*this);
             return;
+        }
     }
     Cell& cell = Emptied(*this, st, r, c);
     int fid = f.Allocate();

@@ -337,6 +337,12 @@ private:
     SheetArea* area_ = nullptr;
     QLineEdit* nameBox_ = nullptr;
     QLineEdit* formula_ = nullptr;
+    // The cell whose content the formula bar shows; what is typed there is for it.
+    struct BarCell {
+        const qelxl::Worksheet* sheet = nullptr;
+        long row = 0, column = 0;
+        bool operator==(const BarCell&) const = default;
+    } barCell_;
     QTabBar* tabs_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* circular_ = nullptr;
