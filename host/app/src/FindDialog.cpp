@@ -105,15 +105,17 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(status_);
 
     connect(tabs_, &QTabBar::currentChanged, this, &FindDialog::ModeChanged);
-    connect(findNextButton_, &QPushButton::clicked, this, &FindDialog::but_FindNext_Click);
-    connect(findAllButton, &QPushButton::clicked, this, &FindDialog::but_FindAll_Click);
-    connect(replaceButton_, &QPushButton::clicked, this, &FindDialog::but_Replace_Click);
-    connect(replaceAllButton_, &QPushButton::clicked, this, &FindDialog::but_ReplaceAll_Click);
+    connect(findNextButton_, &QPushButton::clicked, this, [this] { Click(&FindDialog::but_FindNext_Click); });
+    connect(findAllButton, &QPushButton::clicked, this, [this] { Click(&FindDialog::but_FindAll_Click); });
+    connect(replaceButton_, &QPushButton::clicked, this, [this] { Click(&FindDialog::but_Replace_Click); });
+    connect(replaceAllButton_, &QPushButton::clicked, this, [this] { Click(&FindDialog::but_ReplaceAll_Click); });
     connect(close, &QPushButton::clicked, this, &FindDialog::but_Close_Click);
     connect(found_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         const int at = item ? found_->indexOfTopLevelItem(item) : -1;
-        if (at >= 0 && static_cast<size_t>(at) < hits_.size() && onShowHit)
-            onShowHit(hits_[static_cast<size_t>(at)]);
+        if (at >= 0 && static_cast<size_t>(at) < hits_.size() && onShowHit) {
+            const CellHit hit = hits_[static_cast<size_t>(at)];
+            runAsCommand ? runAsCommand([&] { onShowHit(hit); }) : onShowHit(hit);
+        }
     });
     ModeChanged();
     qel::gui::DialogKeys(*this);
@@ -149,6 +151,10 @@ void FindDialog::ModeChanged() {
     replaceAllButton_->setVisible(replacing);
     if (replacing) lookIn_->setCurrentIndex(0);
     lookIn_->setEnabled(!replacing);
+}
+
+void FindDialog::Click(void (FindDialog::*handler)()) {
+    runAsCommand ? runAsCommand([&] { (this->*handler)(); }) : (this->*handler)();
 }
 
 void FindDialog::but_FindNext_Click() {

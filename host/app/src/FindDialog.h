@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qelWorkbench/app/CellSearch.h"
+#include "qelWorkbench/app/CommandRun.h"
 
 #include <QDialog>
 
@@ -27,6 +28,9 @@ class FindDialog : public QDialog {
 public:
     explicit FindDialog(QWidget* parent);
 
+    // How the window runs each button (and a click in the list): as a
+    // command, in its trap; unset, it is just run.
+    std::function<void(CommandRun)> runAsCommand;
     // What the window does for each button.
     std::function<void(const SearchOptions&)> onFindNext;
     std::function<std::vector<CellHit>(const SearchOptions&)> onFindAll;
@@ -47,6 +51,7 @@ public:
 
 private:
     void ModeChanged();
+    void Click(void (FindDialog::*handler)());
     QTabBar* tabs_ = nullptr;
     QLineEdit* what_ = nullptr;
     QLabel* withLabel_ = nullptr;

@@ -15,6 +15,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -121,13 +121,16 @@ bool MainWindow::OpenPath(const std::string& path) {
             QString("Opening \u201c%1\u201d\u2026").arg(QFileInfo(QString::fromStdString(path)).fileName()),
             0, progressDelay_);
         opened = &files_.open(*app_, path, nullptr, &progress);
-        guard_->Opened(*opened, opened->FullName());
     } catch (const qel::Error& error) {
         // A stop the person asked for needs no word.
         if (error.Number() != qel::vb::UserInterrupt) Tell(error);
         Sync();
         return false;
     }
+    // The workbook is open: its lock, the recent files and the window follow
+    // it on the memory kept back, so that the open is not told as failed.
+    const qel::Reserve::Use opening;
+    guard_->Opened(*opened, opened->FullName());
     NoteRecent(path);
     ClearUndo();
     addin_->SheetShown();
@@ -178,7 +181,6 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         progress.SetCancellable(false);
         files_.save(book, path, &progress);
         progress.hide();
-        guard_->Opened(book, book.FullName());
     } catch (const qel::Error& error) {
         if (error.Number() == qel::xlsx::kReadOnly) {
             // The file stays as it is; the work can still go elsewhere.
@@ -191,6 +193,10 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         Sync();
         return false;
     }
+    // The file is written: its lock, the recent files and the window follow
+    // it on the memory kept back, so that the save is not told as failed.
+    const qel::Reserve::Use saving;
+    guard_->Opened(book, book.FullName());
     NoteRecent(path);
     Sync();
     return true;
@@ -283,12 +289,13 @@ bool MainWindow::AskToolWindows() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (addin_->Busy() || !AskToolWindows() || !CloseAll()) {
-        e->ignore();
-        return;
-    }
-    CloseToolWindows();
-    e->accept();
+    // A close that fails partway keeps the window, with what is still open.
+    bool closing = false;
+    Command([&] {
+        closing = !addin_->Busy() && AskToolWindows() && CloseAll();
+        if (closing) CloseToolWindows();
+    });
+    closing ? e->accept() : e->ignore();
 }
 
 // ---------------------------------------------------------------- sheets and workbooks
@@ -470,16 +477,9 @@ void MainWindow::Paste() {
         if (copied_.IsNothing() && placed_->property(kCutMark).toBool()) return;
         copied = !copied_.IsNothing();
     }
-    try {
-        if (!(copied ? PasteCopied() : PasteOffered())) {
-            Sync();
-            return;
-        }
-    } catch (const qel::Error& error) {
-        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
-    } catch (const std::bad_alloc&) {
-        // Reading what the clipboard offers ran out: nothing was written.
-        qel::MsgBox(OutOfMemoryText(true), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    if (!(copied ? PasteCopied() : PasteOffered())) {
+        Sync();
+        return;
     }
     Edited();
 }

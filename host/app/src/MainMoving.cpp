@@ -13,6 +13,7 @@
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
@@ -115,9 +116,14 @@ void MainWindow::AddMovingCommands(std::vector<WindowCommand>& list) {
 }
 
 void MainWindow::ShowFind(bool replace) {
+    // Qt's widgets are built without unwinding: one whose making ran out of
+    // memory would stay half made in its parent, to be deleted twice. The
+    // dialog is built and shown on the memory kept back.
+    const qel::Reserve::Use building;
     auto* dialog = findChild<FindDialog*>("frm_Find");
     if (!dialog) {
         dialog = new FindDialog(this);
+        dialog->runAsCommand = [this](CommandRun run) { Command(run); };
         dialog->onFindNext = [this](const SearchOptions& o) { FindNext(o); };
         dialog->onFindAll = [this](const SearchOptions& o) { return FindAll(o); };
         dialog->onShowHit = [this](const CellHit& hit) { ShowCell(hit); };

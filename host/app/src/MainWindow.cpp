@@ -15,6 +15,7 @@
 #include "qel/error.h"
 #include "qel/gui/keyboard.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
@@ -41,7 +42,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -122,36 +122,47 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     BuildToolbars();
 
     area_->runPopup = [this](const PopupEntry& entry) {
-        Busy(true);
-        addin_->RunPopup(entry);
-        Busy(false);
-        AfterOutsideCode("\"" + WithoutEllipsis(entry.caption) + "\"");
-        Sync();
+        Command([&] {
+            Busy(true);
+            try {
+                addin_->RunPopup(entry);
+            } catch (...) {
+                Busy(false);
+                throw;
+            }
+            Busy(false);
+            AfterOutsideCode("\"" + WithoutEllipsis(entry.caption) + "\"");
+            Sync();
+        });
     };
     area_->runCommand = [this](const std::string&) { CalculateKey(); };
-    area_->showMenu = [this](ContextMenu kind, QPoint at) { ShowContextMenu(kind, at); };
+    area_->showMenu = [this](ContextMenu kind, QPoint at) { Command([&] { ShowContextMenu(kind, at); }); };
     area_->userEdit = [this](const EditScope& scope, const std::function<bool()>& action) {
         return UserEdit(scope, action);
     };
-    connect(area_, &SheetArea::MacroRan, this, [this] { AfterOutsideCode("A shape's macro"); });
+    area_->runAsCommand = [this](CommandRun run) { Command(run); };
+    connect(area_, &SheetArea::MacroRan, this, [this] { Command([this] { AfterOutsideCode("A shape's macro"); }); });
     connect(area_, &SheetArea::SelectionChanged, this, [this] {
         RefreshFormulaBar();
         RefreshStatus();
     });
     connect(area_, &SheetArea::WorkbookChanged, this, &MainWindow::Edited);
     connect(area_, &SheetArea::EditTextChanged, formula_, &QLineEdit::setText);
-    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) { ActivateTab(index); });
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) { Command([&] { ActivateTab(index); }); });
     connect(tabs_, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
-        if (ActivateTab(index)) RenameSheet();
+        Command([&] {
+            if (ActivateTab(index)) RenameSheet();
+        });
     });
     // Long operations write the status bar while they run.
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &MainWindow::RefreshStatus);
+    connect(timer, &QTimer::timeout, this, [this] { Command([this] { RefreshStatus(); }); });
     timer->start(250);
     // Modeless windows of the libraries change sheets between commands.
     // Focus moving within the window (the cell editor closing) changes nothing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now && now->window() == this && (!old || old->window() != this) && !addin_->Busy()) Sync();
+        if (now && now->window() == this && (!old || old->window() != this) && !addin_->Busy())
+            Command([this] { Sync(); });
     });
     // The spelling checker asks the person about each unknown word.
     app_->SetSpellingChooser(DialogSpellingChooser(*app_, this));
@@ -168,8 +179,11 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         // From the formats offered alone: another program's table may be
         // large, and is read when it is pasted. Only formats not read here
         // (an image) offer nothing.
-        clipboardOffers_ = ClipboardHoldsCopy() || clipboard::OffersRows(QGuiApplication::clipboard()->mimeData());
-        RefreshMenus();
+        Command([this] {
+            clipboardOffers_ =
+                ClipboardHoldsCopy() || clipboard::OffersRows(QGuiApplication::clipboard()->mimeData());
+            RefreshMenus();
+        });
     };
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
     clipboardChanged();
@@ -208,17 +222,21 @@ void MainWindow::BuildFormulaBar() {
         if (now == box) QTimer::singleShot(0, box, [box] { box->selectAll(); });
     });
     connect(nameBox_, &QLineEdit::returnPressed, this, [this] {
-        GoTo(nameBox_->text().toStdString());
-        area_->setFocus();
+        Command([this] {
+            GoTo(nameBox_->text().toStdString());
+            area_->setFocus();
+        });
     });
-    connect(formula_, &QLineEdit::returnPressed, this, &MainWindow::CommitFormulaBar);
+    connect(formula_, &QLineEdit::returnPressed, this, [this] { Command([this] { CommitFormulaBar(); }); });
     // Escape in the formula bar gives the cell's content back.
     auto* cancel =
         new QShortcut(QKeySequence(Qt::Key_Escape), formula_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(cancel, &QShortcut::activated, this, [this] {
-        formula_->setModified(false);
-        RefreshFormulaBar();
-        area_->setFocus();
+        Command([this] {
+            formula_->setModified(false);
+            RefreshFormulaBar();
+            area_->setFocus();
+        });
     });
     // Alt+Enter starts a new line in the entry, as in the cell's own editor.
     auto* newLine = new QShortcut(formula_);
@@ -320,7 +338,8 @@ void MainWindow::BuildMenus() {
         for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
             qelxl::Workbook& book = app_->Workbooks().Item(i);
             const std::string name = book.GetName();
-            QAction* a = windowMenu_->addAction(Q(name), this, [this, name] { ActivateWorkbook(name); });
+            QAction* a =
+                windowMenu_->addAction(Q(name), this, [this, name] { Command([&] { ActivateWorkbook(name); }); });
             a->setCheckable(true);
             a->setChecked(&book == shownBook_);
         }
@@ -365,33 +384,41 @@ void MainWindow::BuildViewMenu(QMenu* view) {
     QMenu* zoom = view->addMenu("&Zoom");
     for (int percent : {50, 75, 100, 125, 150, 200})
         zoom->addAction(QString::number(percent) + " %", this, [this, percent] {
-            app_->ActiveWindow().SetZoom(percent);
-            area_->Refresh();
+            Command([&] {
+                app_->ActiveWindow().SetZoom(percent);
+                area_->Refresh();
+            });
         });
     QAction* grid = view->addAction("&Gridlines", this, [this](bool on) {
-        app_->ActiveWindow().DisplayGridlines = on;
-        area_->Refresh();
+        Command([&] {
+            app_->ActiveWindow().DisplayGridlines = on;
+            area_->Refresh();
+        });
     });
     grid->setCheckable(true);
     QAction* heads = view->addAction("&Headings", this, [this](bool on) {
-        app_->ActiveWindow().DisplayHeadings = on;
-        area_->Refresh();
+        Command([&] {
+            app_->ActiveWindow().DisplayHeadings = on;
+            area_->Refresh();
+        });
     });
     heads->setCheckable(true);
     QAction* freeze = view->addAction("&Freeze Panes", this, [this](bool on) {
-        qelxl::Window& w = app_->ActiveWindow();
-        long row = 1, col = 1;
-        try {
-            qelxl::Range cell = app_->ActiveCell();
-            row = cell.Row();
-            col = cell.Column();
-        } catch (const qel::Error&) {
-            // No active cell: the panes unfreeze, as at A1.
-        }
-        w.SetSplitRow(on ? row - 1 : 0);
-        w.SetSplitColumn(on ? col - 1 : 0);
-        w.SetFreezePanes(on && (row > 1 || col > 1));
-        area_->Refresh();
+        Command([&] {
+            qelxl::Window& w = app_->ActiveWindow();
+            long row = 1, col = 1;
+            try {
+                qelxl::Range cell = app_->ActiveCell();
+                row = cell.Row();
+                col = cell.Column();
+            } catch (const qel::Error&) {
+                // No active cell: the panes unfreeze, as at A1.
+            }
+            w.SetSplitRow(on ? row - 1 : 0);
+            w.SetSplitColumn(on ? col - 1 : 0);
+            w.SetFreezePanes(on && (row > 1 || col > 1));
+            area_->Refresh();
+        });
     });
     freeze->setCheckable(true);
     connect(view, &QMenu::aboutToShow, this, [this, grid, heads, freeze] {
@@ -559,7 +586,10 @@ void MainWindow::RefreshTabs() {
 
 void MainWindow::Sync() {
     // Every command ends here: what it left due is calculated now, not while
-    // painting, and the whole sheet repaints.
+    // painting, and the whole sheet repaints. A window that stopped following
+    // halfway would show what the workbooks no longer hold, and a command
+    // that ran to its end be told as failed: this runs on the memory kept back.
+    const qel::Reserve::Use following;
     app_->CalculateStep();
     // Steps that a change from outside the list (a tool window's) has made
     // stale go now, so that the next command is not taken for their end.
@@ -606,10 +636,12 @@ void MainWindow::QueueFollow() {
         followQueued_ = false;
         // While a command runs (a modal dialog's Apply) its sheet is painted
         // again; the rest follows when the command ends.
-        if (addin_->Busy())
-            area_->Refresh();
-        else
-            Sync();
+        Command([this] {
+            if (addin_->Busy())
+                area_->Refresh();
+            else
+                Sync();
+        });
     });
 }
 
@@ -617,8 +649,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // A press on the sheet while the formula bar holds what the person typed
     // there enters it first, as a press does while typing in the cell; an
     // entry refused stays in the bar and the press does nothing more.
-    if (watched == area_->viewport() && event->type() == QEvent::MouseButtonPress && !EnterFormulaBar())
-        return true;
+    if (watched == area_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        bool entered = false;
+        Command([&] { entered = EnterFormulaBar(); });
+        if (!entered) return true;
+    }
     // A dialog or tool window of this window runs commands while it is open
     // (Apply, a tool button): the window shows what each one did.
     if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) &&
@@ -656,31 +691,32 @@ void MainWindow::Busy(bool on) {
 }
 
 bool MainWindow::RunCommand(const std::string& id) {
-    for (const WindowCommand& c : windowCommands_) {
-        if (c.id != id) continue;
-        if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return false;
-        if (!c.whileTyping && !EnterTyping()) return false;
-        try {
+    bool ran = false;
+    Command([&] {
+        for (const WindowCommand& c : windowCommands_) {
+            if (c.id != id) continue;
+            if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return;
+            if (!c.whileTyping && !EnterTyping()) return;
+            ran = true;
             c.run();
-        } catch (const qel::Error& error) {
-            // A command refused partway (out of memory, say) says why; the program goes on.
-            qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
-        } catch (const std::bad_alloc&) {
-            qel::MsgBox(OutOfMemoryText(false), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+            Sync();
+            return;
         }
+        if (addin_->Busy() || !EnterTyping()) return;
+        // Named as the menu showed it when it was chosen.
+        const CommandEntry* entry = addin_->GetCatalogue().Find(id);
+        const std::string what = entry ? entry->menu + " > " + WithoutEllipsis(addin_->Caption(*entry)) : id;
+        Busy(true);
+        try {
+            ran = addin_->Run(id);
+        } catch (...) {
+            Busy(false);
+            throw;
+        }
+        Busy(false);
+        if (ran) AfterOutsideCode(what);
         Sync();
-        return true;
-    }
-    if (addin_->Busy()) return false;
-    if (!EnterTyping()) return false;
-    // Named as the menu showed it when it was chosen.
-    const CommandEntry* entry = addin_->GetCatalogue().Find(id);
-    const std::string what = entry ? entry->menu + " > " + WithoutEllipsis(addin_->Caption(*entry)) : id;
-    Busy(true);
-    bool ran = addin_->Run(id);
-    Busy(false);
-    if (ran) AfterOutsideCode(what);
-    Sync();
+    });
     return ran;
 }
 
@@ -695,9 +731,11 @@ void MainWindow::CalculateKey() {
 
 void MainWindow::CalculateNow() {
     if (addin_->Busy()) return;
-    app_->Calculate();
-    outOfDate_ = false;
-    Sync();
+    Command([this] {
+        app_->Calculate();
+        outOfDate_ = false;
+        Sync();
+    });
 }
 
 void MainWindow::CloseToolWindows() {

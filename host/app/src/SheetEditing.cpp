@@ -11,6 +11,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/sheet/numfmt.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheetview/fonts.h"
@@ -138,6 +139,10 @@ bool SheetArea::Edit(const EditScope& scope, const std::function<bool()>& action
     return userEdit ? userEdit(scope, action) : action();
 }
 
+void SheetArea::AsCommand(CommandRun run) {
+    runAsCommand ? runAsCommand(run) : run();
+}
+
 qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
     if (Refusing()) return qelxl::EntryResult::Refused;
     const qelxl::Range cell = app_->ActiveCell();
@@ -150,9 +155,13 @@ qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
     } catch (const qel::Error& error) {
         // The entry failed partway (out of memory, say): it stays to be entered again.
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        const qel::Reserve::Use showing;
         ShowChanges(app_->CalculateStep());
         return qelxl::EntryResult::Retry;
     }
+    // The entry went in or was refused: showing it runs on the memory kept
+    // back, or the editor would stay open over an entry already made.
+    const qel::Reserve::Use showing;
     ShowChanges(user_.Changes());
     if (result == qelxl::EntryResult::Accepted) emit WorkbookChanged();
     return result;
@@ -372,16 +381,22 @@ std::optional<qelxl::Area> SheetArea::PointedArea() const {
 }
 
 bool SheetArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_ && event->type() == QEvent::KeyPress)
-        return HandleEditorKey(static_cast<QKeyEvent*>(event));
+    // A key the editors take is a command of its own (Enter enters); one that
+    // fails is taken all the same.
+    if ((watched == editor_ || watched == shapeEditor_) && event->type() == QEvent::KeyPress) {
+        bool taken = true;
+        AsCommand([&] {
+            auto* key = static_cast<QKeyEvent*>(event);
+            taken = watched == editor_ ? HandleEditorKey(key) : HandleShapeEditorKey(key);
+        });
+        return taken;
+    }
     // A click in the editor places the caret elsewhere: the pointed reference stands.
     if (watched == editor_ && event->type() == QEvent::MouseButtonPress) StopPointing();
-    if (watched == shapeEditor_ && event->type() == QEvent::KeyPress)
-        return HandleShapeEditorKey(static_cast<QKeyEvent*>(event));
     // A click elsewhere in the window commits the shape's text, as one in the sheet does.
     if (watched == shapeEditor_ && event->type() == QEvent::FocusOut && EditingShape()) {
         const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) CommitShapeEdit();
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) AsCommand([this] { CommitShapeEdit(); });
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }

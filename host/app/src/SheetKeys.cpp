@@ -235,66 +235,68 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
 }
 
 void SheetArea::keyPressEvent(QKeyEvent* e) {
-    if (Refusing()) return;
-    // A key sent to the area while its editor is open belongs to the editor:
-    // it goes there once (its filter first), and the editor keeps it.
-    if (Editing()) {
-        QApplication::sendEvent(OpenEditor(), e);
-        return;
-    }
-    // Alt+Down opens the list of a cell that has one.
-    if (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier) && !ListEntries().empty()) {
-        ShowList();
-        return;
-    }
-    if (HandleNavigationKey(e)) return;
-    switch (e->key()) {
-    case Qt::Key_F2:
-        if (TextShape())
-            StartShapeEdit(QString::fromStdString(TextShape()->TextFrame.Text), false);
-        else
-            StartEdit(CellContent(), false);
-        return;
-    case Qt::Key_Menu:
-        MenuKey();
-        return;
-    case Qt::Key_F10:
-        if (e->modifiers() & Qt::ShiftModifier) {
+    AsCommand([&] {
+        if (Refusing()) return;
+        // A key sent to the area while its editor is open belongs to the editor:
+        // it goes there once (its filter first), and the editor keeps it.
+        if (Editing()) {
+            QApplication::sendEvent(OpenEditor(), e);
+            return;
+        }
+        // Alt+Down opens the list of a cell that has one.
+        if (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier) && !ListEntries().empty()) {
+            ShowList();
+            return;
+        }
+        if (HandleNavigationKey(e)) return;
+        switch (e->key()) {
+        case Qt::Key_F2:
+            if (TextShape())
+                StartShapeEdit(QString::fromStdString(TextShape()->TextFrame.Text), false);
+            else
+                StartEdit(CellContent(), false);
+            return;
+        case Qt::Key_Menu:
             MenuKey();
             return;
+        case Qt::Key_F10:
+            if (e->modifiers() & Qt::ShiftModifier) {
+                MenuKey();
+                return;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (app_->SelectedShape()) return;
+            if (const qelxl::Range cells(*sheet_, Selection());
+                Edit({EditScope::Kind::Cells, cells, "Clear"},
+                     [&] { return user_.Clear(cells) == qelxl::EntryResult::Accepted; })) {
+                ShowChanges(user_.Changes());
+                emit WorkbookChanged();
+            }
+            emit SelectionChanged();
+            return;
+        case Qt::Key_F9:
+            if (runCommand) runCommand("Tavrin.Calculate");
+            return;
+        case Qt::Key_Space: {
+            const Qt::KeyboardModifiers held = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+            if (held == Qt::ShiftModifier || held == Qt::ControlModifier) {
+                SelectWholeLines(held == Qt::ShiftModifier);
+                return;
+            }
+            break;
         }
-        break;
-    case Qt::Key_Delete:
-        if (app_->SelectedShape()) return;
-        if (const qelxl::Range cells(*sheet_, Selection());
-            Edit({EditScope::Kind::Cells, cells, "Clear"},
-                 [&] { return user_.Clear(cells) == qelxl::EntryResult::Accepted; })) {
-            ShowChanges(user_.Changes());
-            emit WorkbookChanged();
+        default:
+            break;
         }
-        emit SelectionChanged();
-        return;
-    case Qt::Key_F9:
-        if (runCommand) runCommand("Tavrin.Calculate");
-        return;
-    case Qt::Key_Space: {
-        const Qt::KeyboardModifiers held = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-        if (held == Qt::ShiftModifier || held == Qt::ControlModifier) {
-            SelectWholeLines(held == Qt::ShiftModifier);
+        const QString text = e->text();
+        const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!command && !text.isEmpty() && text.at(0).isPrint()) {
+            TextShape() ? StartShapeEdit(text, true) : StartEdit(text, true);
             return;
         }
-        break;
-    }
-    default:
-        break;
-    }
-    const QString text = e->text();
-    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!command && !text.isEmpty() && text.at(0).isPrint()) {
-        TextShape() ? StartShapeEdit(text, true) : StartEdit(text, true);
-        return;
-    }
-    QAbstractScrollArea::keyPressEvent(e);
+        QAbstractScrollArea::keyPressEvent(e);
+    });
 }
 
 void SheetArea::SelectWholeLines(bool rows) {

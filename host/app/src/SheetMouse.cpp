@@ -135,94 +135,101 @@ QPoint SheetArea::ColumnHeadingCenter(long column) const {
 }
 
 void SheetArea::mousePressEvent(QMouseEvent* e) {
-    if (Refusing()) return;
-    const QPoint at = e->position().toPoint();
-    // While a formula is typed a click on a cell points at it.
-    if (e->button() == Qt::LeftButton && Editing()) {
-        const SheetLayout typing = Layout();
-        if (at.x() >= typing.HeadingWidth() && at.y() >= typing.HeadingHeight() && !ShapeAt(at))
-            if (std::optional<long> row = typing.RowAt(at.y()), col = typing.ColumnAt(at.x());
-                row && col && PointByMouse(*row, *col))
-                return;
-    }
-    setFocus();
-    if (Editing() && !CommitEdit()) return;
-    // Laid out after the entry, which may have widened a column or grown a row.
-    const SheetLayout layout = Layout();
-    if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) {
-        if (e->button() == Qt::LeftButton) PressInHeadings(e, layout);
-        if (e->button() == Qt::RightButton) RightClickHeading(e, layout);
-        return;
-    }
-    if (e->button() == Qt::LeftButton && DropDownButton().contains(at)) {
-        ShowList();
-        return;
-    }
-    if (const qelxl::Shape* shape = ShapeAt(at)) {
-        const std::string name = shape->Name();
-        if (e->button() == Qt::RightButton) {
-            if (!user_.RightClickObject(name)) ShowPopup(e->globalPosition().toPoint());
-        } else if (e->button() == Qt::LeftButton) {
-            // A click macro runs as a command of its own (the add-in guards it).
-            if (user_.Click(name)) emit MacroRan();
-            emit WorkbookChanged();
+    AsCommand([&] {
+        if (Refusing()) return;
+        const QPoint at = e->position().toPoint();
+        // While a formula is typed a click on a cell points at it.
+        if (e->button() == Qt::LeftButton && Editing()) {
+            const SheetLayout typing = Layout();
+            if (at.x() >= typing.HeadingWidth() && at.y() >= typing.HeadingHeight() && !ShapeAt(at))
+                if (std::optional<long> row = typing.RowAt(at.y()), col = typing.ColumnAt(at.x());
+                    row && col && PointByMouse(*row, *col))
+                    return;
         }
-        viewport()->update();
-        emit SelectionChanged();
-        return;
-    }
-    std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
-    if (!row || !col) return;
-    if (e->button() == Qt::RightButton) {
-        // A handler that cancels the click shows the add-in's list or nothing.
-        const bool ownMenu = user_.RightClick(sheet_->Cells(*row, *col));
-        viewport()->update();
-        emit SelectionChanged();
-        if (!ownMenu)
-            ShowPopup(e->globalPosition().toPoint());
-        else if (showMenu)
-            showMenu(ContextMenu::Cell, e->globalPosition().toPoint());
-        return;
-    }
-    if (e->button() != Qt::LeftButton) return;
-    const bool shift = e->modifiers() & Qt::ShiftModifier, ctrl = e->modifiers() & Qt::ControlModifier;
-    auto [ar, ac] = ActiveCell();
-    if (shift && !app_->SelectedShape()) {
-        SelectCells({Span(ar, ac, *row, *col)}, ar, ac);
-        return;
-    }
-    drag_ = std::make_unique<Drag>();
-    drag_->anchorRow = *row;
-    drag_->anchorCol = *col;
-    if (ctrl) drag_->kept = Selection();
-    std::vector<qelxl::Area> areas = drag_->kept;
-    areas.insert(areas.begin(), qelxl::Area{*row, *col, *row, *col});
-    SelectCells(areas, *row, *col);
+        setFocus();
+        if (Editing() && !CommitEdit()) return;
+        // Laid out after the entry, which may have widened a column or grown a row.
+        const SheetLayout layout = Layout();
+        if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) {
+            if (e->button() == Qt::LeftButton) PressInHeadings(e, layout);
+            if (e->button() == Qt::RightButton) RightClickHeading(e, layout);
+            return;
+        }
+        if (e->button() == Qt::LeftButton && DropDownButton().contains(at)) {
+            ShowList();
+            return;
+        }
+        if (const qelxl::Shape* shape = ShapeAt(at)) {
+            const std::string name = shape->Name();
+            if (e->button() == Qt::RightButton) {
+                if (!user_.RightClickObject(name)) ShowPopup(e->globalPosition().toPoint());
+            } else if (e->button() == Qt::LeftButton) {
+                // A click macro runs as a command of its own (the add-in guards it).
+                if (user_.Click(name)) emit MacroRan();
+                emit WorkbookChanged();
+            }
+            viewport()->update();
+            emit SelectionChanged();
+            return;
+        }
+        std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
+        if (!row || !col) return;
+        if (e->button() == Qt::RightButton) {
+            // A handler that cancels the click shows the add-in's list or nothing.
+            const bool ownMenu = user_.RightClick(sheet_->Cells(*row, *col));
+            viewport()->update();
+            emit SelectionChanged();
+            if (!ownMenu)
+                ShowPopup(e->globalPosition().toPoint());
+            else if (showMenu)
+                showMenu(ContextMenu::Cell, e->globalPosition().toPoint());
+            return;
+        }
+        if (e->button() != Qt::LeftButton) return;
+        const bool shift = e->modifiers() & Qt::ShiftModifier, ctrl = e->modifiers() & Qt::ControlModifier;
+        auto [ar, ac] = ActiveCell();
+        if (shift && !app_->SelectedShape()) {
+            SelectCells({Span(ar, ac, *row, *col)}, ar, ac);
+            return;
+        }
+        drag_ = std::make_unique<Drag>();
+        drag_->anchorRow = *row;
+        drag_->anchorCol = *col;
+        if (ctrl) drag_->kept = Selection();
+        std::vector<qelxl::Area> areas = drag_->kept;
+        areas.insert(areas.begin(), qelxl::Area{*row, *col, *row, *col});
+        SelectCells(areas, *row, *col);
+    });
 }
 
 void SheetArea::mouseMoveEvent(QMouseEvent* e) {
-    const QPoint at = e->position().toPoint();
-    if (!sheet_) return;
-    SheetLayout layout = Layout();
-    if (!drag_) {
-        HoverAt(at);
-        // The resize cursor over heading borders.
-        bool colBorder = at.y() < layout.HeadingHeight() &&
-                         std::any_of(layout.Columns().begin(), layout.Columns().end(),
-                                     [&](const LineSpan& c) { return std::abs(at.x() - c.end) <= kBorderGrip; });
-        bool rowBorder = at.x() < layout.HeadingWidth() && at.y() >= layout.HeadingHeight() &&
-                         std::any_of(layout.Rows().begin(), layout.Rows().end(),
-                                     [&](const LineSpan& r) { return std::abs(at.y() - r.end) <= kBorderGrip; });
-        viewport()->setCursor(colBorder ? Qt::SplitHCursor : rowBorder ? Qt::SplitVCursor : Qt::ArrowCursor);
-        return;
-    }
-    if ((drag_->kind != Drag::Select && drag_->kind != Drag::Point) || Refusing()) return;
-    std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
-    if (!row || !col) return;
-    if (drag_->kind == Drag::Point) return PointDragTo(*row, *col);
-    std::vector<qelxl::Area> areas = drag_->kept;
-    areas.insert(areas.begin(), Span(drag_->anchorRow, drag_->anchorCol, *row, *col));
-    SelectCells(areas, drag_->anchorRow, drag_->anchorCol);
+    AsCommand([&] {
+        const QPoint at = e->position().toPoint();
+        if (!sheet_) return;
+        SheetLayout layout = Layout();
+        if (!drag_) {
+            HoverAt(at);
+            // The resize cursor over heading borders.
+            bool colBorder = at.y() < layout.HeadingHeight() &&
+                             std::any_of(layout.Columns().begin(), layout.Columns().end(),
+                                         [&](const LineSpan& c) { return std::abs(at.x() - c.end) <= kBorderGrip; });
+            bool rowBorder = at.x() < layout.HeadingWidth() && at.y() >= layout.HeadingHeight() &&
+                             std::any_of(layout.Rows().begin(), layout.Rows().end(),
+                                         [&](const LineSpan& r) { return std::abs(at.y() - r.end) <= kBorderGrip; });
+            viewport()->setCursor(colBorder ? Qt::SplitHCursor : rowBorder ? Qt::SplitVCursor : Qt::ArrowCursor);
+            return;
+        }
+        if ((drag_->kind != Drag::Select && drag_->kind != Drag::Point) || Refusing()) return;
+        std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
+        if (!row || !col) return;
+        if (drag_->kind == Drag::Point) {
+            PointDragTo(*row, *col);
+            return;
+        }
+        std::vector<qelxl::Area> areas = drag_->kept;
+        areas.insert(areas.begin(), Span(drag_->anchorRow, drag_->anchorCol, *row, *col));
+        SelectCells(areas, drag_->anchorRow, drag_->anchorCol);
+    });
 }
 
 void SheetArea::FinishResize(QPoint at) {
@@ -248,36 +255,42 @@ void SheetArea::FinishResize(QPoint at) {
 }
 
 void SheetArea::mouseReleaseEvent(QMouseEvent* e) {
-    std::unique_ptr<Drag> drag = std::move(drag_);
-    if (!drag || Refusing()) return;
-    if (drag->kind == Drag::ResizeColumn || drag->kind == Drag::ResizeRow) {
-        drag_ = std::move(drag);
-        FinishResize(e->position().toPoint());
-        drag_.reset();
-        Refresh();
-    }
+    AsCommand([&] {
+        std::unique_ptr<Drag> drag = std::move(drag_);
+        if (!drag || Refusing()) return;
+        if (drag->kind == Drag::ResizeColumn || drag->kind == Drag::ResizeRow) {
+            drag_ = std::move(drag);
+            FinishResize(e->position().toPoint());
+            drag_.reset();
+            Refresh();
+        }
+    });
 }
 
 void SheetArea::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (Refusing() || e->button() != Qt::LeftButton) return;
-    // The press before pointed at a cell for the formula being typed (or an
-    // entry refused stays open): the entry goes on, as typed.
-    if (editor_->isVisible()) return;
-    const QPoint at = e->position().toPoint();
-    SheetLayout layout = Layout();
-    if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) return;
-    if (const qelxl::Shape* shape = ShapeAt(at)) {
-        // The press before selected the shape (one with a click macro ran it instead).
-        if (shape == TextShape()) StartShapeEdit(QString::fromStdString(shape->TextFrame.Text), false);
-        return;
-    }
-    if (layout.RowAt(at.y()) && layout.ColumnAt(at.x())) StartEdit(CellContent(), false);
+    AsCommand([&] {
+        if (Refusing() || e->button() != Qt::LeftButton) return;
+        // The press before pointed at a cell for the formula being typed (or an
+        // entry refused stays open): the entry goes on, as typed.
+        if (editor_->isVisible()) return;
+        const QPoint at = e->position().toPoint();
+        SheetLayout layout = Layout();
+        if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) return;
+        if (const qelxl::Shape* shape = ShapeAt(at)) {
+            // The press before selected the shape (one with a click macro ran it instead).
+            if (shape == TextShape()) StartShapeEdit(QString::fromStdString(shape->TextFrame.Text), false);
+            return;
+        }
+        if (layout.RowAt(at.y()) && layout.ColumnAt(at.x())) StartEdit(CellContent(), false);
+    });
 }
 
 void SheetArea::wheelEvent(QWheelEvent* e) {
-    if (Refusing()) return;
-    const int steps = e->angleDelta().y() / 40;
-    if (steps != 0) ScrollTo(std::max(1L, scrollRow_ - steps), scrollCol_);
+    AsCommand([&] {
+        if (Refusing()) return;
+        const int steps = e->angleDelta().y() / 40;
+        if (steps != 0) ScrollTo(std::max(1L, scrollRow_ - steps), scrollCol_);
+    });
 }
 
 void SheetArea::HoverAt(QPoint pixel) {

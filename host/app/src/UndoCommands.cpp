@@ -2,6 +2,7 @@
 // keeps what it changes in the undo list; Edit > Undo and Redo put it back.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "ChangeMark.h"
 #include "QtStrings.h"
 #include "Recovery.h"
 #include "UndoList.h"
@@ -10,6 +11,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/settings.h"
 
 #include <QApplication>
@@ -56,11 +58,15 @@ std::string MenuText(const std::string& caption) {
 
 } // namespace
 
-std::string OutOfMemoryText(bool givenBack) {
-    return givenBack ? "There is not enough memory to finish this command. It was not carried out: the workbook "
-                       "is as it was before it."
-                     : "There is not enough memory to finish this command. Part of it may have been carried out, "
-                       "and it cannot be undone: check the cells it changed.";
+std::string OutOfMemoryText(LeftPartway left) {
+    const std::string first = "There is not enough memory to finish this command. ";
+    switch (left) {
+    case LeftPartway::Nothing: return first + "It was not carried out: the workbook is as it was before it.";
+    case LeftPartway::UndoTakes: return first + "Part of it was carried out: Undo takes it back.";
+    case LeftPartway::RedoTakes: return first + "Part of it was carried out: Redo makes it again.";
+    case LeftPartway::Unknown: break;
+    }
+    return first + "Part of it may have been carried out, and it cannot be undone: check the cells it changed.";
 }
 
 // An edit of the user's while its action runs.
@@ -68,17 +74,61 @@ struct MainWindow::OpenEdit {
     UndoList::StepPtr step;
 };
 
+namespace {
+
+// Kinds whose edit the engine makes wholly or not at all: rows, columns and
+// cells moved.
+bool MadeWhole(EditScope::Kind kind) {
+    using Kind = EditScope::Kind;
+    switch (kind) {
+    case Kind::InsertRows:
+    case Kind::DeleteRows:
+    case Kind::InsertColumns:
+    case Kind::DeleteColumns:
+    case Kind::InsertCellsDown:
+    case Kind::InsertCellsRight:
+    case Kind::DeleteCellsUp:
+    case Kind::DeleteCellsLeft:
+    case Kind::MoveCells: return true;
+    default: return false;
+    }
+}
+
+// An edit that ran out of memory partway: what it wrote goes back where its
+// step can tell, or stays as a step for Undo to take back.
+LeftPartway Unwind(UndoList& undo, const EditScope& scope, UndoList::StepPtr step, const ChangeMark& before) {
+    if (SameInBoth(before, undo.Now())) return LeftPartway::Nothing;
+    if (MadeWhole(scope.kind)) {
+        // It went in whole before memory ran out: its step takes it back.
+        if (step && undo.Keep(std::move(step)) == UndoList::Kept::Yes) return LeftPartway::UndoTakes;
+    } else if (undo.GiveBack(std::move(step))) {
+        return LeftPartway::Nothing;
+    }
+    // The list no longer describes the workbook.
+    undo.Clear();
+    return LeftPartway::Unknown;
+}
+
+} // namespace
+
 bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& action) {
     // An edit made while another runs (the cut cells a paste clears) is part of it.
     UndoList::StepPtr* whole = openEdits_.empty() ? nullptr : &openEdits_.back()->step;
     OpenEdit open;
     UndoList::StepPtr& step = open.step;
+    std::optional<ChangeMark> before;
     try {
+        before = undo_->Now();
         undo_->SetCellLimit(CellLimit());
         step = undo_->Begin(scope, whole != nullptr);
     } catch (const qel::Error&) {
         // What the edit would change cannot be read: it goes ahead, not undoable.
         step.reset();
+    } catch (const std::bad_alloc&) {
+        // Nothing is written yet: the edit is refused as the program's own
+        // errors refuse it.
+        if (whole) throw;
+        qel::Raise(qel::vb::OutOfMemory, app_->Name(), OutOfMemoryText(LeftPartway::Nothing));
     }
     openEdits_.push_back(&open);
     bool changed = false;
@@ -86,18 +136,24 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         changed = action();
     } catch (const std::bad_alloc&) {
         openEdits_.pop_back();
-        // Out of memory partway: what the edit wrote goes back, and the
-        // command is refused as the program's own errors refuse it.
-        bool givenBack = false;
+        // Out of memory partway: an edit within another gives back what it
+        // wrote, and the outermost tells what stays. Putting back, or keeping
+        // the step that can, must not stop halfway, nor the menus following it.
+        const qel::Reserve::Use puttingBack;
+        LeftPartway left = LeftPartway::Unknown;
         try {
-            givenBack = undo_->GiveBack(std::move(step));
+            if (!whole)
+                left = Unwind(*undo_, scope, std::move(step), *before);
+            else if (!undo_->GiveBack(std::move(step)))
+                whole->reset();
         } catch (...) {
             // Half put back: the list no longer describes the workbook.
             undo_->Clear();
+            if (whole) whole->reset();
         }
         if (whole) throw;
         RefreshMenus();
-        qel::Raise(qel::vb::OutOfMemory, app_->Name(), OutOfMemoryText(givenBack));
+        qel::Raise(qel::vb::OutOfMemory, app_->Name(), OutOfMemoryText(left));
     } catch (...) {
         openEdits_.pop_back();
         throw;
@@ -116,7 +172,9 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         return true;
     }
     // The mark the step is kept with is the one the menus then compare with.
+    // The edit went in: losing its step would leave it not undoable.
     const UndoList::Still still(*undo_);
+    const qel::Reserve::Use keeping;
     if (!step) {
         undo_->Clear();
     } else {
@@ -165,6 +223,8 @@ bool MainWindow::UndoEdit(bool redo) {
     }
     bool done = false;
     try {
+        // A step put back halfway could be neither undone nor made again.
+        const qel::Reserve::Use puttingBack;
         done = redo ? undo_->Redo() : undo_->Undo();
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());

@@ -6,6 +6,8 @@
 // other program by writing it directly.
 #include "undo_fixture.h"
 
+#include "failing_allocations.h"
+
 #include "qelTavrin3/frm_New.h"
 #include "qel_test_paths.h"
 
@@ -25,7 +27,7 @@
 
 #include <chrono>
 #include <functional>
-#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -443,8 +445,8 @@ TEST_F(ClipboardTest, ABlockOntoMergedCellsLandsAsTheProgramsOwnCopy) {
 
 // Memory running out partway through an entry ends no program: the command
 // is refused saying so, the workbook is as it was before it, with its unsaved
-// work, and the entry can be made again. The measure of a date's text, which
-// an entry asks for as it writes, fails here as the allocator would.
+// work, and the entry can be made again. Memory runs out at the first
+// allocation after the entry measures a date's text, which it does as it writes.
 TEST_F(ClipboardTest, MemoryRunningOutRefusesTheEntryAndKeepsTheWork) {
     Begin();
     TypeInto("A1", "unsaved work");
@@ -472,9 +474,15 @@ TEST_F(ClipboardTest, MemoryRunningOutRefusesTheEntryAndKeepsTheWork) {
         SCOPED_TRACE(way.name);
         const BookState before = StateOf(*book);
         const size_t told = boxes->Count();
-        app.SetTextWidth([](std::string_view, const qelxl::FontFormat&) -> double { throw std::bad_alloc(); });
+        std::optional<qel::testing::AllocationCount> failing;
+        app.SetTextWidth([&](std::string_view text, const qelxl::FontFormat& font) {
+            if (!failing) failing.emplace(1);
+            return measure(text, font);
+        });
         way.enter();
         app.SetTextWidth(measure);
+        ASSERT_TRUE(failing && failing->Failed()) << "no allocation failed";
+        failing.reset();
         EXPECT_EQ(StateOf(*book), before);
         ASSERT_EQ(boxes->Count(), told + 1);
         EXPECT_EQ(boxes->Last().request.prompt, "There is not enough memory to finish this command. It was not "

@@ -25,6 +25,8 @@
 
 #include "edits/edits.h"
 
+#include "qel/reserve.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -34,10 +36,13 @@ class LineEdit {
 public:
     LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e);
 
-    // The steps in order, `change` (step 4) in the middle.
+    // The steps in order, `change` (step 4) in the middle. Until Collect
+    // has run nothing has changed; from Unhook on the edit runs to its end,
+    // on the memory kept back should memory run out (qel/reserve.h).
     template <class F> void Run(F&& change) {
         RefuseSplits();
         Collect();
+        const qel::Reserve::Use whole;
         Unhook();
         change();
         Rehook();

@@ -13,6 +13,8 @@
 //      written at their new place, their formats and objects with them.
 #include "edits/edits.h"
 
+#include "qel/reserve.h"
+
 #include <utility>
 #include <vector>
 
@@ -203,6 +205,9 @@ void Edits::MoveCells(SheetStore& ss, const Area& from, SheetStore& ds, long row
     CellMove move(*this, ss, from, ds, row, col);
     move.CollectReaders();
     move.ReadBlock();
+    // Nothing has changed so far; from here the move runs to its end, on the
+    // memory kept back should memory run out (qel/reserve.h).
+    const qel::Reserve::Use whole;
     move.Apply();
 }
 

@@ -5,6 +5,7 @@
 #include "graph/deps.h"
 
 #include "qel/progress.h"
+#include "qel/scope_exit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -224,6 +225,13 @@ constexpr size_t kOrderCacheMaxEntries = 256;
 void RecalcState::Recalc(const SheetStore* only) {
     if (calculating) return;
     SettleRowsShown();
+    // A calculation that runs out of memory stops where it stands: what it
+    // did not reach stays dirty (the changed cells pending, the volatile
+    // formulas due) for the next one, which can start.
+    qel::ScopeExit stopped([this, due = volatilesDue] {
+        calculating = false;
+        volatilesDue = volatilesDue || due;
+    });
     calculating = true;
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
@@ -290,6 +298,7 @@ void RecalcState::Recalc(const SheetStore* only) {
         f[g].circular = false;
     circularRecs.clear();
     counters.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stopped.release();
     calculating = false;
 }
 

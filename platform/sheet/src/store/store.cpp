@@ -34,21 +34,20 @@ long LineMap::Search(long x, bool fromPhys) const {
     return result;
 }
 
-void LineMap::Split(long at) {
-    if (at < 2 || at > mapped_) return;
-    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), at,
-                               [](long v, const Piece& p) { return v < p.log; });
+void LineMap::Split(std::vector<Piece>& pieces, long mapped, long at) {
+    if (at < 2 || at > mapped) return;
+    auto it = std::upper_bound(pieces.begin(), pieces.end(), at, [](long v, const Piece& p) { return v < p.log; });
     --it;
     if (it->log == at) return;
     Piece tail{at, it->phys + (at - it->log), it->len - (at - it->log)};
     it->len = at - it->log;
-    pieces_.insert(it + 1, tail);
+    pieces.insert(it + 1, tail);
 }
 
-void LineMap::Settle() {
-    std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.log < b.log; });
+void LineMap::Settle(std::vector<Piece> pieces, long mapped) {
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.log < b.log; });
     std::vector<Piece> joined;
-    for (const Piece& p : pieces_) {
+    for (const Piece& p : pieces) {
         if (!joined.empty() && joined.back().log + joined.back().len == p.log &&
             joined.back().phys + joined.back().len == p.phys)
             joined.back().len += p.len;
@@ -58,13 +57,17 @@ void LineMap::Settle() {
     // Lines at the end that map to themselves leave the mapped part; a map
     // that is all such lines is none.
     while (!joined.empty() && joined.back().log == joined.back().phys) {
-        mapped_ = joined.back().log - 1;
+        mapped = joined.back().log - 1;
         joined.pop_back();
     }
-    if (joined.empty()) mapped_ = 0;
+    if (joined.empty()) mapped = 0;
+    std::vector<Piece> byPhys = joined;
+    std::sort(byPhys.begin(), byPhys.end(), [](const Piece& a, const Piece& b) { return a.phys < b.phys; });
+    // Everything that needs memory is made: the map changes at once, or not
+    // at all when memory ran out before.
     pieces_.swap(joined);
-    byPhys_ = pieces_;
-    std::sort(byPhys_.begin(), byPhys_.end(), [](const Piece& a, const Piece& b) { return a.phys < b.phys; });
+    byPhys_.swap(byPhys);
+    mapped_ = mapped;
     flat_ = false;
     searches_ = 0;
 }
@@ -72,31 +75,35 @@ void LineMap::Settle() {
 void LineMap::Insert(long first, long count, long used) {
     if (first > used || count <= 0) return; // only empty lines move: nothing changes
     const long n = used + count, tail = n - count + 1;
-    if (n > mapped_) {
-        pieces_.push_back({mapped_ + 1, mapped_ + 1, n - mapped_});
-        mapped_ = n;
+    std::vector<Piece> pieces = pieces_;
+    long mapped = mapped_;
+    if (n > mapped) {
+        pieces.push_back({mapped + 1, mapped + 1, n - mapped});
+        mapped = n;
     }
-    Split(first), Split(tail), Split(n + 1);
+    Split(pieces, mapped, first), Split(pieces, mapped, tail), Split(pieces, mapped, n + 1);
     // The empty physical lines after `used` come in at `first`; the lines
     // from `first` on move down.
-    for (Piece& p : pieces_) {
+    for (Piece& p : pieces) {
         if (p.log >= tail && p.log <= n)
             p.log += first - tail;
         else if (p.log >= first && p.log < tail)
             p.log += count;
     }
-    Settle();
+    Settle(std::move(pieces), mapped);
 }
 
 std::vector<long> LineMap::Delete(long first, long last, long used) {
-    if (used > mapped_) {
-        pieces_.push_back({mapped_ + 1, mapped_ + 1, used - mapped_});
-        mapped_ = used;
+    std::vector<Piece> pieces = pieces_;
+    long mapped = mapped_;
+    if (used > mapped) {
+        pieces.push_back({mapped + 1, mapped + 1, used - mapped});
+        mapped = used;
     }
-    Split(first), Split(last + 1), Split(used + 1);
+    Split(pieces, mapped, first), Split(pieces, mapped, last + 1), Split(pieces, mapped, used + 1);
     const long d = last - first + 1;
     std::vector<long> removed;
-    for (Piece& p : pieces_) {
+    for (Piece& p : pieces) {
         if (p.log >= first && p.log <= last) {
             for (long k = 0; k < p.len; ++k)
                 removed.push_back(p.phys + k);
@@ -105,7 +112,7 @@ std::vector<long> LineMap::Delete(long first, long last, long used) {
             p.log -= d;
         }
     }
-    Settle();
+    Settle(std::move(pieces), mapped);
     return removed;
 }
 
@@ -316,28 +323,37 @@ Area SheetStore::Used() const {
 }
 
 void SheetStore::InsertLines(bool rowLines, long first, long count) {
-    ++lineRevision_;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     // Lines pushed past the end hold nothing (the caller made sure), and what
     // read them is being re-entered in the graph.
     const long span = std::min(std::max(used, read), (rowLines ? kMaxRows : kMaxColumns) - count);
     if (first > span) return;
-    if (KeptTotals& kept = rowLines ? rowTotals_ : colTotals_; !kept.stale) kept.totals.Insert(first, count, span);
+    // The map changes whole or not at all; what follows needs no memory but
+    // the kept sums', which are made again should it run out.
     (rowLines ? rows : cols).Insert(first, count, span);
+    ++lineRevision_;
+    MoveTotals(rowLines, [&](LineTotals& totals) { totals.Insert(first, count, span); });
     if (first <= used) used += count;
     if (first <= read) read = std::min(read + count, rowLines ? kMaxRows : kMaxColumns);
 }
 
 std::vector<long> SheetStore::DeleteLines(bool rowLines, long first, long last) {
-    ++lineRevision_;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     const long span = std::max(used, read);
     if (first > span) return {};
     last = std::min(last, span);
-    if (KeptTotals& kept = rowLines ? rowTotals_ : colTotals_; !kept.stale) kept.totals.Delete(first, last, span);
-    std::vector<long> removed = (rowLines ? rows : cols).Delete(first, last, span);
+    // Room to free the texts left on the deleted lines and the map's new
+    // order come first: once the map changes, nothing more needs memory but
+    // the kept sums', which are made again should it run out.
+    LineMap& map = rowLines ? rows : cols;
+    std::size_t freed = 0;
+    ForEachOnLines(rowLines, first, last, [&](long, long, const Cell& cell) { freed += cell.type == VT::Text; });
+    freeTexts.reserve(freeTexts.size() + freed);
+    std::vector<long> removed = map.Delete(first, last, span);
+    ++lineRevision_;
+    MoveTotals(rowLines, [&](LineTotals& totals) { totals.Delete(first, last, span); });
     auto& info = rowLines ? rowInfo_ : colInfo_;
     for (long p : removed) {
         info.erase(p);

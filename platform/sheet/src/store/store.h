@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -110,6 +111,7 @@ public:
     long Mapped() const { return mapped_; }
     // `count` empty lines go in before `first`; lines first..used move down by
     // count. Lines past `used` must be empty; used + count must stay on the sheet.
+    // Both edits are made whole or, when memory runs out, not at all.
     void Insert(long first, long count, long used);
     // Lines first..last (within 1..used) go; the lines after them move up. The
     // physical lines of the deleted ones now sit at the end of the used part,
@@ -137,8 +139,12 @@ private:
         long log, phys, len;
     };
     long Search(long x, bool fromPhys) const;
-    void Split(long at);                // a piece starts at logical `at`
-    void Settle();                      // pieces joined and sorted again, flat tables dropped
+    // A piece of `pieces` (covering 1..mapped) starts at logical `at`.
+    static void Split(std::vector<Piece>& pieces, long mapped, long at);
+    // `pieces` (covering 1..mapped) joined and sorted become the map, flat
+    // tables dropped: an edit works on copies and changes the map here, at
+    // once, so that one running out of memory leaves the map as it was.
+    void Settle(std::vector<Piece> pieces, long mapped);
     std::vector<Piece> pieces_;         // by logical start, covering 1..mapped_
     mutable std::vector<Piece> byPhys_; // the same pieces by physical start
     mutable IdVector<int32_t> toPhys_, toLog_;
@@ -346,7 +352,8 @@ struct SheetStore {
     // Whole lines (rows when rowLines) inserted or deleted: the map changes,
     // the line attributes of deleted lines go and the extents follow. Deleted
     // lines must be emptied of cells first (ClearPhysLines). Returns the
-    // physical lines of deleted ones.
+    // physical lines of deleted ones. Made whole, or, when memory runs out,
+    // not at all.
     void InsertLines(bool rowLines, long first, long count);
     std::vector<long> DeleteLines(bool rowLines, long first, long last);
     // Calls f(prow, pcol, cell) for every cell holding something on the
@@ -378,6 +385,17 @@ struct SheetStore {
 
 private:
     LineInfo& LineAt(bool rowLines, long line);
+    // The kept sums follow lines inserted or deleted through move(totals);
+    // sums that memory ran out for are made again when next asked.
+    template <class F> void MoveTotals(bool rowLines, F&& move) {
+        KeptTotals& kept = rowLines ? rowTotals_ : colTotals_;
+        if (kept.stale) return;
+        try {
+            move(kept.totals);
+        } catch (const std::bad_alloc&) {
+            kept.stale = true;
+        }
+    }
     // The kept sums follow a line whose size or hidden flag changed.
     void KeepExtent(bool rowLines, long line, const LineInfo& was, const LineInfo& now) {
         if (now.size != was.size || now.hidden != was.hidden) NoteSize(rowLines, line, now);

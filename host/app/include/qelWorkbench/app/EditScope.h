@@ -42,8 +42,14 @@ struct EditScope {
     qelxl::Range destination{}; // MoveCells: the block the cells land on
 };
 
-// What a command that ran out of memory tells: `givenBack`, what it changed
-// went back (or it changed nothing).
-std::string OutOfMemoryText(bool givenBack);
+// What a command that ran out of memory left of its work.
+enum class LeftPartway {
+    Nothing,   // it changed nothing, or what it changed went back
+    UndoTakes, // part of it went in, kept as the undo list's last step
+    RedoTakes, // an undo of it went in, the step waiting to be made again
+    Unknown,   // part of it may have gone in, and cannot be taken back
+};
+// What the command then tells.
+std::string OutOfMemoryText(LeftPartway left);
 
 } // namespace qelWorkbench::app

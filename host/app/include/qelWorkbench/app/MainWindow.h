@@ -8,6 +8,7 @@
 
 #include "qelWorkbench/Addin.h"
 #include "qelWorkbench/app/CellSearch.h"
+#include "qelWorkbench/app/CommandRun.h"
 #include "qelWorkbench/app/EditScope.h"
 
 #include "qel/sheet/sheet.h"
@@ -134,6 +135,11 @@ public:
     // The add-in's catalogue commands and the window's own, run as the user
     // runs them: false when refused (another command runs, disabled) or unknown.
     bool RunCommand(const std::string& id);
+    // Runs a command of the person's, from its key or menu to the window's
+    // refresh, in the one trap every command passes through: running out of
+    // memory, or an error of the program's, ends the command with a message
+    // that says what it left, and the window follows the workbooks as they are.
+    void Command(CommandRun run);
     const std::vector<WindowCommand>& WindowCommands() const { return windowCommands_; }
     // Runs an edit of the user's; `action` makes it through the engine and
     // says whether anything changed (false: refused or nothing to do). The

@@ -7,6 +7,7 @@
 // rows and columns. While a command runs it refuses input.
 #pragma once
 
+#include "qelWorkbench/app/CommandRun.h"
 #include "qelWorkbench/app/EditScope.h"
 
 #include "qel/sheet/cellformat.h"
@@ -157,6 +158,9 @@ public:
     // How the window makes an edit of the user's (so it can be undone);
     // unset, the edit is just made.
     std::function<bool(const EditScope&, const std::function<bool()>&)> userEdit;
+    // How the window runs what the person does here (a key, a click) as a
+    // command, in its trap; unset, it is just run.
+    std::function<void(CommandRun)> runAsCommand;
 
 signals:
     // The selection, the active cell or its content changed.
@@ -187,6 +191,7 @@ private:
     struct Drag;
     bool Refusing() const;
     bool Edit(const EditScope& scope, const std::function<bool()>& action);
+    void AsCommand(CommandRun run);
     void UpdateScrollBars();
     void Render(QImage& image, const QRegion& region);
     // The pixels that show the selection: its cells' frames, the active

@@ -1,0 +1,41 @@
+// Allocations made to fail as an allocator out of memory fails them: the
+// tests' way onto the paths a command takes when memory runs out. A test
+// program that links qel_failing_allocations has every `operator new` pass
+// through here; while an AllocationCount lives, the allocations of the thread
+// that made it are counted, and the one it names fails: the new-handler is
+// called first, as the standard allocator calls it, then std::bad_alloc is
+// thrown. Outside a count an allocation costs one thread-local test more.
+// With QEL_OOM_TRACE set, the stack of the allocation that fails goes to
+// standard error.
+#pragma once
+
+namespace qel::testing {
+
+// Whose allocations a count takes.
+enum class Callers {
+    // The program's own code and the standard library working for it. Qt's
+    // widget libraries are built without unwinding support: an allocation
+    // failing inside one of their functions leaves the object it was making
+    // half made (registered with its parent) whatever the caller does, so
+    // those are left to succeed.
+    Own,
+    // Every allocation, Qt's own included.
+    All,
+};
+
+class AllocationCount {
+public:
+    // Counts from now on; with `failAt` n > 0, the nth allocation counted
+    // fails, once. One count at a time.
+    explicit AllocationCount(long failAt = 0, Callers callers = Callers::Own);
+    ~AllocationCount();
+    AllocationCount(const AllocationCount&) = delete;
+    AllocationCount& operator=(const AllocationCount&) = delete;
+
+    // The allocations counted so far.
+    long Counted() const;
+    // Whether the allocation to fail was reached and failed.
+    bool Failed() const;
+};
+
+} // namespace qel::testing

@@ -1,0 +1,187 @@
+// The engine when memory runs out, at whichever allocation it runs out:
+// whole rows or columns inserted into or deleted from a sheet's store are
+// inserted or deleted whole or not at all (the line maps, the cells and
+// texts, the line attributes and the sums of line sizes read as before), and
+// a calculation stopped partway leaves the next one to finish it.
+#include "book.h"
+#include "store/store.h"
+
+#include "failing_allocations.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace storelines {
+namespace {
+
+using qel::testing::AllocationCount;
+using qelxl::detail::Cell;
+using qelxl::detail::SheetStore;
+using qelxl::detail::VT;
+
+constexpr long kRows = 700, kColumns = 6;
+
+// A store whose row and column maps were edited before (pieces, not one
+// run), with numbers and texts and some rows and columns sized or hidden.
+void Fill(SheetStore& st) {
+    for (long r = 1; r <= kRows; ++r)
+        for (long c = 1; c <= kColumns; ++c) {
+            Cell& cell = st.At(r, c);
+            if ((r + c) % 3 == 0)
+                st.PutConstant(cell, qelxl::Variant("text " + std::to_string(r * 10 + c)));
+            else
+                st.PutConstant(cell, qelxl::Variant(static_cast<double>(r * 10 + c)));
+        }
+    for (long r = 5; r <= kRows; r += 37)
+        st.ChangeLine(true, r, [&](qelxl::detail::LineInfo& li) { li.size = 10 + static_cast<double>(r % 7); });
+    st.ChangeLine(true, 40, [](qelxl::detail::LineInfo& li) { li.hidden = true; });
+    st.ChangeLine(false, 3, [](qelxl::detail::LineInfo& li) { li.size = 20; });
+    st.DeleteLines(true, 100, 120);
+    st.InsertLines(true, 30, 5);
+    st.InsertLines(false, 2, 1);
+    // The sums are kept from here on.
+    (void)st.Extent(true, 1, kRows);
+    (void)st.Extent(false, 1, kColumns + 2);
+}
+
+// What the store holds, by logical line: each cell's value, each line's
+// attributes and where it starts.
+std::vector<std::string> Picture(const SheetStore& st) {
+    std::vector<std::string> out;
+    for (long r = 1; r <= kRows + 40; ++r) {
+        std::string line = std::to_string(r) + " at " + std::to_string(st.rows.Phys(r)) + ":";
+        for (long c = 1; c <= kColumns + 3; ++c) {
+            const Cell* cell = st.Find(r, c);
+            if (!cell || cell->type == VT::Empty) continue;
+            line += " " + std::to_string(c) + "=" +
+                    (cell->type == VT::Text ? st.texts[cell->aux] : std::to_string(cell->num));
+        }
+        if (const qelxl::detail::LineInfo* li = st.Line(true, r))
+            line += " size " + std::to_string(li->size) + (li->hidden ? " hidden" : "");
+        line += " top " + std::to_string(st.Extent(true, 1, r - 1));
+        out.push_back(line);
+    }
+    for (long c = 1; c <= kColumns + 3; ++c)
+        out.push_back("column " + std::to_string(c) + " at " + std::to_string(st.cols.Phys(c)) + " left " +
+                      std::to_string(st.Extent(false, 1, c - 1)));
+    return out;
+}
+
+struct LineEdit {
+    const char* name;
+    std::function<void(SheetStore&)> edit;
+};
+
+const LineEdit kEdits[] = {
+    {"RowsDeleted", [](SheetStore& st) { st.DeleteLines(true, 3, 60); }},
+    {"RowsDeletedAcrossEarlierEdits", [](SheetStore& st) { st.DeleteLines(true, 25, 130); }},
+    {"RowsInserted", [](SheetStore& st) { st.InsertLines(true, 10, 50); }},
+    {"ColumnsDeleted", [](SheetStore& st) { st.DeleteLines(false, 2, 3); }},
+    {"ColumnsInserted", [](SheetStore& st) { st.InsertLines(false, 1, 2); }},
+};
+
+void PrintTo(const LineEdit& e, std::ostream* out) {
+    *out << e.name;
+}
+
+class StoreLines : public ::testing::TestWithParam<LineEdit> {};
+
+TEST_P(StoreLines, AreEditedWholeOrNotAtAllWhenMemoryRunsOut) {
+    const LineEdit& e = GetParam();
+    long count = 0;
+    std::vector<std::string> done;
+    {
+        SheetStore st;
+        Fill(st);
+        {
+            AllocationCount counting;
+            e.edit(st);
+            count = counting.Counted();
+        }
+        done = Picture(st);
+    }
+    ASSERT_GT(count, 0);
+    long refused = 0;
+    for (long n = 1; n <= count; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        SheetStore st;
+        Fill(st);
+        const std::vector<std::string> before = Picture(st);
+        bool ranOut = false;
+        {
+            AllocationCount failing(n);
+            try {
+                e.edit(st);
+            } catch (const std::bad_alloc&) {
+                ranOut = true;
+            }
+        }
+        refused += ranOut;
+        EXPECT_EQ(Picture(st), ranOut ? before : done);
+        // The store goes on working: the same edit made afterwards is made whole.
+        if (ranOut) {
+            e.edit(st);
+            EXPECT_EQ(Picture(st), done);
+        }
+    }
+    EXPECT_GT(refused, 0) << "memory never ran out inside the edit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, StoreLines, ::testing::ValuesIn(kEdits),
+                         [](const ::testing::TestParamInfo<LineEdit>& i) { return std::string(i.param.name); });
+
+// A chain of formulas over a column, a total and a volatile one, calculated
+// after a change in manual mode with memory running out at each allocation
+// of the calculation in turn: the next Calculate gives every value.
+TEST(Calculation, StoppedByMemoryRunningOutIsFinishedByTheNext) {
+    auto make = [](sheettest::Book& b) {
+        b.app.SetCalculation(qelxl::xlCalculationManual);
+        for (long r = 1; r <= 40; ++r) {
+            b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+            b.ws.Cells(r, 2).SetFormula(r == 1 ? "=A1" : "=B" + std::to_string(r - 1) + "+A" + std::to_string(r));
+        }
+        b.ws.Range("C1").SetFormula("=SUM(B1:B40)*2");
+        b.ws.Range("D1").SetFormula("=NOW()*0+C1");
+        b.app.Calculate();
+        b.ws.Range("A1").SetValue(101.0); // B1:B40 and C1 wait for the calculation
+    };
+    // B r is r (r + 1) / 2 + 100 with A1 at 101; C1 twice their sum.
+    const qelxl::Variant last(920.0), total(2 * (40.0 * 41 * 42 / 6 + 100 * 40));
+    long count = 0;
+    {
+        sheettest::Book b;
+        make(b);
+        AllocationCount counting;
+        b.app.Calculate();
+        count = counting.Counted();
+    }
+    ASSERT_GT(count, 0);
+    long stopped = 0;
+    for (long n = 1; n <= count; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        sheettest::Book b;
+        make(b);
+        try {
+            AllocationCount failing(n);
+            b.app.Calculate();
+        } catch (const std::bad_alloc&) {
+            ++stopped;
+        } catch (const qel::Error& e) {
+            ++stopped;
+            EXPECT_EQ(e.Number(), qel::vb::OutOfMemory) << e.Description();
+        }
+        b.app.Calculate();
+        EXPECT_EQ(b.ws.Range("B40").Value(), last);
+        EXPECT_EQ(b.ws.Range("C1").Value(), total);
+        EXPECT_EQ(b.ws.Range("D1").Value(), total);
+    }
+    EXPECT_GT(stopped, 0) << "memory never ran out inside the calculation";
+}
+
+} // namespace
+} // namespace storelines
