@@ -32,10 +32,12 @@ Area Span(const Area& a, const Area& b) {
             std::max(a.col2, b.col2)};
 }
 
-// Where the sheet holds anything: contents, formats or merged areas.
+// Where the sheet holds anything: contents, formats, merged areas or
+// conditional formats.
 Area Extent(Worksheet& ws) {
     Area e = UsedArea(ws);
     if (std::optional<Area> formats = ws.Objects().Formats.Extent()) e = Span(e, *formats);
+    if (std::optional<Area> conditions = ws.Objects().Formats.ConditionExtent()) e = Span(e, *conditions);
     return e;
 }
 

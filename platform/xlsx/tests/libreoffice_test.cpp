@@ -411,6 +411,18 @@ public:
             s.path = dir + "/charts_copied.xlsx";
             xl::saveWorkbook(*s.book, s.path);
         }
+        // openpyxl's conditional formats with cells copied and cut through
+        // them: beside themselves, onto another sheet, and away.
+        {
+            Saved& s = saved["conditions_pasted"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/conditions_book.xlsx");
+            Worksheet& data = s.book->Worksheets().Item("Data");
+            data.Range("C2:D3").Copy(data.Range("F2"));
+            data.Range("C5:C6").Cut(data.Range("H5"));
+            data.Range("C4").Copy(s.book->Worksheets().Item("Lists").Range("C4"));
+            s.path = dir + "/conditions_pasted.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
         // Files other programs wrote, through our open and save: read before
         // and after by both programs.
         for (const char* file : kFromOtherPrograms) {
@@ -463,7 +475,7 @@ public:
         std::vector<xlsxtest::ReadJob> jobs;
         for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
                                  "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual",
-                                 "chartsheet_moved", "charts_copied"}) {
+                                 "chartsheet_moved", "charts_copied", "conditions_pasted"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
             j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name).rfind("chart", 0) != 0;
@@ -661,6 +673,24 @@ TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {
     for (const LoCondition& c : kLoConditions)
         made.insert(c.libreoffice);
     EXPECT_EQ(seen, made);
+}
+
+// Conditional formats copied beside themselves, onto another sheet and cut
+// away stand where the cells went, each reading from its own cells: the
+// rule over Data's loads reads its threshold on Lists from every one.
+TEST(LibreOffice, FindsConditionalFormatsWhereCellsWereCopiedAndCut) {
+    std::multiset<std::string> seen;
+    for (const auto& r : Files::Of("conditions_pasted").libreoffice.Records("condformat")) {
+        std::string fields;
+        for (size_t k = 1; k < r.size(); ++k)
+            fields += (k > 1 ? "\t" : "") + r[k];
+        seen.insert(fields);
+    }
+    EXPECT_EQ(seen, (std::multiset<std::string>{
+                        "Data.C2:C4,Data.F2:F3,Data.H5:H6\tcondition\t24\tC2>$Lists.$B$1\t\tauto\tFFC7CE\t-",
+                        "Data.D2:D6,Data.G2:G3\tother\t2",
+                        "Data.B2:B6\tcondition\t2\t3\t\tauto\tauto\tb",
+                        "Lists.C4\tcondition\t24\tC4>$Lists.$B$1\t\tauto\tFFC7CE\t-"}));
 }
 
 // Where LibreOffice answers otherwise for a reason of its own: the formula,

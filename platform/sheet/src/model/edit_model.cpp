@@ -66,6 +66,7 @@ public:
         for (const Area& a : &src == &dst ? Subtract(from, to) : std::vector<Area>{from}) {
             left.Formats.ClearFormats(a);
             left.Formats.UnMerge(a);
+            left.Formats.ClearConditions(a, RuleMoverFor(src.Parent()));
             left.Comments.Clear(a);
             left.Hyperlinks.Delete(a);
             left.Validation.Delete(a);

@@ -493,6 +493,7 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
         Formats.CopyArea(formats, from, t.row1, t.col1);
         Comments.CopyArea(notes, from, t.row1 - from.row1, t.col1 - from.col1);
     }
+    Formats.CopyConditions(src.Formats, from, to, RuleMoverFor(*book_), RuleMoverFor(*src.book_));
     for (const Area& t : to) {
         Validation.Delete(t);
         Hyperlinks.Delete(t);

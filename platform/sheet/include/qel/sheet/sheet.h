@@ -257,6 +257,9 @@ struct CutReach {
     std::vector<Name*> names;
 };
 CutReach CutReaders(const Range& source, const Range& destination);
+// Why the block of `source` cannot be cut: it takes part of a merged cell,
+// or part of an array; empty when it can. Range::Cut refuses with it.
+std::string CutRefusal(const Range& source);
 
 class Name {
 public:

@@ -99,8 +99,9 @@ public:
     // (toRow, toCol): relative references keep their offsets.
     using FormulaMover = std::function<std::string(const std::string& formula, long fromRow, long fromCol,
                                                    long toRow, long toCol)>;
-    // Pastes what cells carry besides values (formats, merged areas, notes,
-    // validation, hyperlinks) of `from` in `src` onto each block of `to`
+    // Pastes what cells carry besides values (formats, merged areas,
+    // conditional formats, notes, validation, hyperlinks) of `from` in `src`
+    // onto each block of `to`
     // (blocks of its size: a fill-down pastes one row as often as it fills).
     // The source is read once, before any block is written, so the cost
     // follows what is pasted and every block takes what `from` held.
