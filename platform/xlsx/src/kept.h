@@ -103,6 +103,10 @@ struct KeptWorkbook : qelxl::ForeignObject {
         bool local = false;                      // belongs to a sheet
         const qelxl::Worksheet* scope = nullptr; // that sheet, when it is a worksheet
         std::string sheetName;                   // that sheet's name, else
+        // Its text following the cells and sheets it names (a union in
+        // parentheses), and that text as read: written anew once it moved.
+        std::shared_ptr<qelxl::KeptReferences> follows;
+        std::string followedAsRead;
     };
     std::vector<DefinedName> definedNames;
     // Parts the workbook pointed to that nothing here reads (a theme, custom

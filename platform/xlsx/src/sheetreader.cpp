@@ -295,6 +295,9 @@ void SheetReader::Table(const std::shared_ptr<const OpaquePart>& part) {
     t.area = t.areas.refs.front().front();
     t.area->table = true;
     t.area->headerRows = root.attribute("headerRowCount").as_int(1);
+    t.area->name = root.attribute("displayName").as_string(root.attribute("name").value());
+    for (pugi::xml_node c : Children(Child(root, "tableColumns"), "tableColumn"))
+        t.area->columnNames.emplace_back(c.attribute("name").value());
     kept_->tables.push_back(std::move(t));
 }
 

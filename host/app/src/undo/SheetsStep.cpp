@@ -124,6 +124,9 @@ public:
         }
         PutOrder(before_, *book_, list);
         PutNamesAndVisibility(before_, list);
+        // Formulas a file brought, which the engine cannot read, are the
+        // journal's to give back: they are as they were before the others go in.
+        RestoreJournal(list);
         if (formulas_) PutFormulas(*formulas_, list);
         RestoreJournal(list);
         if (activeBefore_) list.Live(activeBefore_).Activate();

@@ -73,10 +73,7 @@ std::vector<qel::Variant> SheetFormulaHost::ListValues(std::string_view formula,
     Worksheet* ws = sheet_;
     size_t bang = ref.rfind('!');
     if (bang != std::string::npos) {
-        std::string name = ref.substr(0, bang);
-        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
-            name = name.substr(1, name.size() - 2);
-        ws = sheet_->Parent().Worksheets().Find(name);
+        ws = sheet_->Parent().Worksheets().Find(UnquotedSheetName(ref.substr(0, bang)));
         ref = ref.substr(bang + 1);
         if (!ws) return {};
     }

@@ -139,25 +139,20 @@ void Range::Delete(long shift) const {
     std::sort(areas.begin(), areas.end(), [](const Area& x, const Area& y) {
         return x.row1 != y.row1 ? x.row1 > y.row1 : x.col1 > y.col1;
     });
-    for (const Area& a : areas) {
-        StructuralEdit ed;
-        ed.sheet = &ws;
-        bool rows = WholeRows(a) ? true : WholeColumns(a) ? false : shift != xlShiftToLeft;
-        if (rows) {
-            ed.kind = StructuralEdit::Rows;
-            ed.first = a.row1;
-            ed.count = -a.Rows();
-            ed.bandFirst = a.col1;
-            ed.bandLast = a.col2;
-        } else {
-            ed.kind = StructuralEdit::Columns;
-            ed.first = a.col1;
-            ed.count = -a.Columns();
-            ed.bandFirst = a.row1;
-            ed.bandLast = a.row2;
-        }
-        e.ApplyStructuralEdit(ws, ed);
-    }
+    for (const Area& a : areas)
+        e.ApplyStructuralEdit(ws, DeletionOf(ws, a, shift));
+}
+
+StructuralEdit DeletionOf(const Worksheet& ws, const Area& a, long shift) {
+    StructuralEdit ed;
+    ed.sheet = &ws;
+    const bool rows = WholeRows(a) ? true : WholeColumns(a) ? false : shift != xlShiftToLeft;
+    ed.kind = rows ? StructuralEdit::Rows : StructuralEdit::Columns;
+    ed.first = rows ? a.row1 : a.col1;
+    ed.count = -(rows ? a.Rows() : a.Columns());
+    ed.bandFirst = rows ? a.col1 : a.row1;
+    ed.bandLast = rows ? a.col2 : a.row2;
+    return ed;
 }
 
 void Range::Copy() const {

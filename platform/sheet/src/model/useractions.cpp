@@ -791,10 +791,22 @@ EntryResult UserActions::Insert(const Range& range, long shift) {
 }
 
 EntryResult UserActions::Delete(const Range& range, long shift) {
-    return Restructure(range, false, [&] { range.Delete(shift); });
+    return Restructure(range, false, [&] { range.Delete(shift); }, [&] { return DeletionAgreed(range, shift); });
 }
 
-EntryResult UserActions::Restructure(const Range& range, bool insert, const std::function<void()>& edit) {
+bool UserActions::DeletionAgreed(const Range& range, long shift) const {
+    if (!app_->DisplayAlerts()) return true;
+    Worksheet& ws = range.Parent();
+    const StructuralEdit e = DeletionOf(ws, range.AreaList().front(), shift);
+    const std::vector<TableCut> cuts = TableCutsBy(ws, e);
+    const std::vector<HeldFormula> broken = FormulasBrokenBy(ws.Parent(), ws, cuts, &e);
+    return broken.empty() ||
+           qel::MsgBox(BrokenFormulasQuestion(broken, cuts), qel::vbOKCancel | qel::vbExclamation | qel::vbDefaultButton2,
+                       app_->Name()) == qel::vbOK;
+}
+
+EntryResult UserActions::Restructure(const Range& range, bool insert, const std::function<void()>& edit,
+                                     const std::function<bool()>& agreed) {
     changes_ = {};
     Worksheet& ws = range.Parent();
     if (ws.ProtectContents() &&
@@ -807,6 +819,7 @@ EntryResult UserActions::Restructure(const Range& range, bool insert, const std:
         return EntryResult::Refused;
     }
     try {
+        if (agreed && !agreed()) return EntryResult::Refused;
         edit();
     } catch (const qel::Error& err) {
         Tell(err.Description(), qel::vbExclamation);

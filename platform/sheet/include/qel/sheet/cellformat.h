@@ -23,6 +23,12 @@
 namespace qelxl {
 
 // Codes of the object model.
+// How a drawing object or a chart stands on the cells (Placement): moved and
+// sized with them, moved only, or anchored to the page.
+inline constexpr long xlMoveAndSize = 1;
+inline constexpr long xlMove = 2;
+inline constexpr long xlFreeFloating = 3;
+
 inline constexpr long xlNone = -4142;
 inline constexpr long xlAutomatic = -4105;
 inline constexpr long xlColorIndexAutomatic = -4105;

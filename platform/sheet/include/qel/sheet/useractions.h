@@ -158,6 +158,8 @@ public:
     // copied are not inserted: that is a command of its own. SheetChange with
     // `range`.
     EntryResult Insert(const Range& range, long shift);
+    // A delete that would turn formulas a file brought (structured
+    // references to a table's columns it takes) into #REF! asks first.
     EntryResult Delete(const Range& range, long shift);
 
 private:
@@ -178,8 +180,13 @@ private:
     std::optional<std::string> Refusal(Worksheet& ws, long row, long col, const Variant& candidate);
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);
     bool Resize(const Range& lines, bool rows, double size);
-    // An insert (or with `insert` false a delete) of cells or lines.
-    EntryResult Restructure(const Range& range, bool insert, const std::function<void()>& edit);
+    // An insert (or with `insert` false a delete) of cells or lines, made
+    // once the person agreed to it (when asked).
+    EntryResult Restructure(const Range& range, bool insert, const std::function<void()>& edit,
+                            const std::function<bool()>& agreed = {});
+    // A delete that takes columns of tables that formulas kept as written
+    // name asks first, naming the formulas it breaks; false: keep them.
+    bool DeletionAgreed(const Range& range, long shift) const;
     // Paste, or with `cut` Move.
     EntryResult PasteBlock(const Range& source, const Range& destination, bool cut);
 };
