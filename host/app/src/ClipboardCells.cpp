@@ -141,6 +141,12 @@ QTextTable* FirstTable(QTextFrame* frame) {
 
 } // namespace
 
+std::function<bool(long row)> FilteredOut(qelxl::Worksheet& ws) {
+    const std::optional<qelxl::Area> list = qel::xlsx::filteredList(ws);
+    if (!list) return {};
+    return [&ws, list = *list](long r) { return r >= list.row1 && r <= list.row2 && ws.Rows(r).Hidden(); };
+}
+
 Rows ShownTexts(const qelxl::Range& block) {
     qelxl::Worksheet& ws = block.Parent();
     const qelxl::Area& a = block.AreaList().front();
@@ -150,13 +156,10 @@ Rows ShownTexts(const qelxl::Range& block) {
     const long lastRow = a.WholeColumns() ? std::max(a.row1, std::min(a.row2, used.row2)) : a.row2;
     const long lastColumn = a.WholeRows() ? std::max(a.col1, std::min(a.col2, used.col2)) : a.col2;
     // A filtered list goes as the filter shows it, without the rows it hides.
-    const std::optional<qelxl::Area> list = qel::xlsx::filteredList(ws);
-    const auto filteredOut = [&](long r) {
-        return list && r >= list->row1 && r <= list->row2 && ws.Rows(r).Hidden();
-    };
+    const std::function<bool(long)> filteredOut = FilteredOut(ws);
     Rows rows;
     for (long r = a.row1; r <= lastRow; ++r) {
-        if (filteredOut(r)) continue;
+        if (filteredOut && filteredOut(r)) continue;
         std::vector<std::string>& row = rows.emplace_back();
         for (long c = a.col1; c <= lastColumn; ++c)
             row.push_back(ws.Cells(r, c).Text());

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -445,6 +446,18 @@ void MainWindow::Copy() {
 }
 
 void MainWindow::Cut() {
+    if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
+    // A block that cannot be moved is refused now, before it is marked or
+    // put on the clipboard: the paste would refuse it anyway.
+    try {
+        if (app_->SelectionTypeName() == "Range" && app_->Selection().AreaList().size() == 1)
+            if (const std::string why = qelxl::CutRefusal(app_->Selection()); !why.empty()) {
+                qel::MsgBox(why, qel::vbOKOnly | qel::vbExclamation, app_->Name());
+                return;
+            }
+    } catch (const qel::Error&) {
+        // No selection to read: Copy finds none either.
+    }
     Copy();
     if (copied_.IsNothing()) return;
     cut_ = std::make_unique<ChangeMark>(undo_->Now());
@@ -528,12 +541,15 @@ bool MainWindow::PasteOffered() {
         return false;
     }
     const qelxl::Range at = app_->ActiveCell();
-    // A block past the sheet's end is refused by the paste, saying so.
-    const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
+    // Onto a filtered list the rows go to the rows it shows, as its copy
+    // takes only those: no value goes where the filter hides it. A block
+    // past the sheet's end is refused by the paste, saying so.
+    const std::function<bool(long)> passed = clipboard::FilteredOut(at.Parent());
+    const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows, passed);
     WorkProgress progress(this, "Paste", "Pasting\u2026", 0, progressDelay_);
     EditProgress told(progress, at.Parent().Parent());
     return UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"},
-                    [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows)); });
+                    [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows, passed)); });
 }
 
 } // namespace qelWorkbench::app

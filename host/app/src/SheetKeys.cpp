@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qelWorkbench::app {
@@ -28,13 +29,11 @@ namespace qelWorkbench::app {
 
 void SheetArea::SelectCells(const std::vector<qelxl::Area>& chosen, long activeRow, long activeCol) {
     if (!sheet_ || chosen.empty()) return;
-    // Merged cells are selected whole; the active cell is a merged cell's first.
+    // Merged cells are selected whole; the active cell is one the sheet shows.
     std::vector<qelxl::Area> areas;
     for (const qelxl::Area& a : chosen)
         areas.push_back(CoverMerges(*sheet_, a));
-    const qelxl::Area merged = sheet_->Objects().Formats.MergeArea(activeRow, activeCol);
-    activeRow = merged.row1;
-    activeCol = merged.col1;
+    std::tie(activeRow, activeCol) = ShownCell(*sheet_, areas, activeRow, activeCol);
     // The old selection and the new one repaint; a selected shape's frame is anywhere.
     const bool shape = app_->SelectedShape() != nullptr;
     QRegion changed = SelectionRegion();

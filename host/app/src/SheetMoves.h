@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace qelWorkbench::app {
 
@@ -33,6 +35,30 @@ inline qelxl::Area CoverMerges(qelxl::Worksheet& ws, qelxl::Area a) {
         }
     }
     return a;
+}
+
+// The active cell of a selection, from the one chosen: a merged cell's first
+// where the selection holds it; a whole row or column that runs through a
+// merged cell (chosen by its heading) keeps its line, on the first of its
+// cells from the one chosen that no merged cell hides.
+inline std::pair<long, long> ShownCell(qelxl::Worksheet& ws, const std::vector<qelxl::Area>& areas, long row,
+                                       long col) {
+    const qelxl::FormatGrid& formats = ws.Objects().Formats;
+    const qelxl::Area merged = formats.MergeArea(row, col);
+    const auto held = [&](long r, long c) {
+        return std::any_of(areas.begin(), areas.end(), [&](const qelxl::Area& a) { return qelxl::Holds(a, r, c); });
+    };
+    if (held(merged.row1, merged.col1)) return {merged.row1, merged.col1};
+    for (const qelxl::Area& a : areas) {
+        if (!qelxl::Holds(a, row, col) || !(a.WholeRows() || a.WholeColumns())) continue;
+        const bool down = a.WholeColumns();
+        for (long r = row, c = col; qelxl::Holds(a, r, c);) {
+            const qelxl::Area m = formats.MergeArea(r, c);
+            if (m.row1 == r && m.col1 == c) return {r, c};
+            (down ? r : c) = (down ? m.row2 : m.col2) + 1;
+        }
+    }
+    return {row, col};
 }
 
 // `by` shown lines on from line `at`: hidden lines are stepped over, as the

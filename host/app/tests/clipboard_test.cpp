@@ -53,6 +53,15 @@ protected:
         data->setHtml(html);
         Clipboard().setMimeData(data);
     }
+    // data/lo_filtered_list.py made the list, filtered to the pumps in
+    // LibreOffice: rows 3, 5 and 7 hidden by the filter.
+    void OpenFilteredList() {
+        Start();
+        const std::string path = std::string(QEL_TEST_DATA_DIR) + "/host/app/tests/data/filtered-list.xlsx";
+        dialogs->Choose({QString::fromStdString(path)});
+        ASSERT_TRUE(window->Open());
+        Activate();
+    }
 };
 
 TEST_F(ClipboardTest, ACopyLeavesTheShownTextsForOtherPrograms) {
@@ -308,14 +317,9 @@ TEST_F(ClipboardTest, ACopiedBlockGoesOutWholeAlsoPastTheUsedCells) {
 }
 
 // A filtered list goes out as the filter shows it: the rows it hides stay
-// behind (data/lo_filtered_list.py made the list, filtered to the pumps in
-// LibreOffice). Rows hidden by hand go out as they are.
+// behind. Rows hidden by hand go out as they are.
 TEST_F(ClipboardTest, ACopyOfAFilteredListLeavesTheRowsTheFilterHides) {
-    Start();
-    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/host/app/tests/data/filtered-list.xlsx";
-    dialogs->Choose({QString::fromStdString(path)});
-    ASSERT_TRUE(window->Open());
-    Activate();
+    OpenFilteredList();
     ASSERT_TRUE(Active().Rows(3).Hidden());
     struct Case {
         const char* block;
@@ -342,6 +346,27 @@ TEST_F(ClipboardTest, ACopyOfAFilteredListLeavesTheRowsTheFilterHides) {
     Area().SelectAddress("A1:A3");
     Keys(Qt::Key_C);
     EXPECT_EQ(Offered("text/plain"), "a\nb\nc\n") << "rows hidden by hand";
+}
+
+// Another program's rows pasted onto a filtered list go to the rows the
+// filter shows, one after another, as a copy of the list takes only those:
+// no value goes into a row it hides. Past the list's end they go on as
+// anywhere, and one Undo gives the list back.
+TEST_F(ClipboardTest, APasteOntoAFilteredListFillsTheRowsItShows) {
+    OpenFilteredList();
+    for (long r : {3, 5, 7})
+        ASSERT_TRUE(Active().Rows(r).Hidden()) << r;
+    const qelxl::Grid before = Active().Range("A1:C9").Formulas();
+    Clipboard().setText("50\n60\n70\n80\n");
+    Select("C2");
+    Keys(Qt::Key_V);
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<std::string> column;
+    for (long r = 2; r <= 8; ++r)
+        column.push_back(qel::CStr(Active().Cells(r, 3).Value()));
+    EXPECT_EQ(column, (std::vector<std::string>{"50", "5", "60", "12", "70", "3", "80"}));
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(Active().Range("A1:C9").Formulas(), before);
 }
 
 // The method commands copy rows within the program: what the person put on

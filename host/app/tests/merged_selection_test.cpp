@@ -8,6 +8,7 @@
 
 #include "qel/sheet/rangeformat.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <functional>
@@ -19,8 +20,8 @@ namespace windowtest {
 namespace {
 
 // Merged B2:C3, A3:A4 (below A2, which a drag over A2:B2 reaches only through
-// B2:C3) and C12:C13; what the person does, and the selection and active cell
-// it leaves.
+// B2:C3), C12:C13 and E1:G1; what the person does, and the selection and
+// active cell it leaves.
 struct MergedCase {
     const char* name;
     std::function<void(WindowTest&, qelWorkbench::app::SheetArea&)> act;
@@ -88,6 +89,20 @@ const MergedCase kMergedCases[] = {
          QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, area.RowHeadingCenter(13));
      },
      "13:13", "A13"},
+    // A heading whose line runs through a merged cell selects its line, as
+    // Ctrl+Space does; the active cell is the line's first that no merged
+    // cell hides.
+    {"AColumnHeadingThroughAMergedCellSelectsTheColumn",
+     [](WindowTest&, auto& area) {
+         QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, area.ColumnHeadingCenter(6));
+     },
+     "F:F", "F2"},
+    {"ARowHeadingThroughAMergedCellSelectsTheRow",
+     [](WindowTest&, auto& area) {
+         QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, area.RowHeadingCenter(4));
+     },
+     "4:4", "B4"},
+    {"CtrlSpaceSelectsTheSameColumn", ClickThenKeys(2, 6, {{Qt::Key_Space, Qt::ControlModifier}}), "F:F", "F2"},
     {"ShiftDownGrowsOverIt", ClickThenKeys(11, 3, {{Qt::Key_Down, Qt::ShiftModifier}}), "C11:C13", "C11"},
     {"ShiftUpFromItGrowsAboveIt", ClickThenKeys(12, 3, {{Qt::Key_Up, Qt::ShiftModifier}}), "C11:C13", "C12"},
     {"ShiftUpDropsItWhole",
@@ -103,11 +118,35 @@ TEST_P(MergedSelection, HoldsEveryMergedAreaItMeets) {
     const MergedCase& c = GetParam();
     Start();
     Activate();
-    for (const char* merged : {"B2:C3", "A3:A4", "C12:C13"})
+    for (const char* merged : {"B2:C3", "A3:A4", "C12:C13", "E1:G1"})
         Active().Range(merged).Merge();
     c.act(*this, Area());
     EXPECT_EQ(app.Selection().Address(false, false), c.selection);
     EXPECT_EQ(app.ActiveCell().Address(false, false), c.active);
+}
+
+// Right-click > Delete on the heading of a column that runs through a merged
+// cell deletes the column, as on any other: the merged cell narrows by it,
+// and no cells shift.
+class MergedHeadings : public WindowTest {};
+
+TEST_F(MergedHeadings, DeleteFromTheHeadingOfAColumnThroughAMergedCellDeletesTheColumn) {
+    Start();
+    Activate();
+    qelxl::Worksheet& ws = Active();
+    ws.Range("A1:F1").Merge();
+    ws.Range("A1").SetValue(qel::Variant("Subtotal"));
+    ws.Range("A2:F2").SetValues({{1.0, 2.0, 3.0, 4.0, 5.0, 6.0}});
+    ShiftAnswer answer("frm_DeleteCells", "opt_ShiftUp");
+    ReadNextMenu(nullptr, "&Delete");
+    QTest::mouseClick(Area().viewport(), Qt::RightButton, {}, Area().ColumnHeadingCenter(3));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answer.Shown());
+    EXPECT_EQ(ws.Range("A1").MergeArea().Address(false, false), "A1:E1");
+    EXPECT_EQ(ws.Range("A1").Value(), qel::Variant("Subtotal"));
+    EXPECT_EQ(ws.Range("C2").Value(), qel::Variant(4.0));
+    EXPECT_EQ(ws.Range("B2").Value(), qel::Variant(2.0));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, MergedSelection, ::testing::ValuesIn(kMergedCases),

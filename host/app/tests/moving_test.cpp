@@ -797,16 +797,21 @@ TEST(WithAccessKey, TheAddinsKeysDoNotDependOnTheUsualMenus) {
     EXPECT_EQ(keyed[1], (std::vector<std::string>{"T&avrin", "F&MEA", "Affi&nity", "T&RIZ", "Om&brel", "Data &sets"}));
 }
 
+// Also after the open's progress window came and went.
 TEST_F(MovingTest, KeysGoToTheSheetAfterAFileIsOpened) {
     Start();
     Activate();
+    window->SetProgressDelay(std::chrono::milliseconds(0));
     Active().Range("A1").SetValue(5.0);
     const std::string path = (home->Path() / "focus.xlsx").string();
     dialogs->Choose({QString::fromStdString(path)});
     ASSERT_TRUE(window->SaveAs());
     ASSERT_TRUE(window->CloseWorkbook());
     window->NameBox()->setFocus();
+    FirstShown progress("frm_WorkProgress", [](QWidget&) {});
     ASSERT_TRUE(window->OpenPath(path));
+    ASSERT_TRUE(progress.seen);
+    QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), &Area());
     PressKeys("7");
     Press(Qt::Key_Return);

@@ -6,6 +6,7 @@
 #include "qelWorkbench/app/CellSearch.h"
 
 #include <QTabBar>
+#include <QTest>
 
 #include <functional>
 #include <ostream>
@@ -104,6 +105,59 @@ TEST_F(PendingCutTest, CutCellsPastedIntoAnotherWorkbookAreRefusedAndStayCut) {
     EXPECT_EQ(At(First(), "D1"), Variant(7.0));
     EXPECT_EQ(First().Range("B1").Formula(), "=D1*2");
     EXPECT_EQ(At(First(), "B1"), Variant(14.0));
+}
+
+// Ctrl+X on a block that takes part of a merged cell (a column chosen by
+// its heading through it) is refused with a message before anything
+// changes: the clipboard keeps the copy before it, and a paste after it
+// moves nothing. Clearing the row leaves the merged cell, and the cut is
+// refused again; once a paste has undone the merge the cut goes, and after
+// Undo brings the merge back it is refused once more.
+TEST_F(PendingCutTest, ACutThroughPartOfAMergedCellIsRefusedBeforeAnythingChanges) {
+    Begin();
+    First().Range("A8:C8").Merge();
+    First().Range("A8").SetValue(Variant("Subtotal"));
+    First().Range("B7").SetValue(5.0);
+    First().Range("E1").SetValue(Variant("copied"));
+    Select("E1");
+    Keys(Qt::Key_C);
+    const auto cutColumnB = [&] {
+        QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, Area().ColumnHeadingCenter(2));
+        Area().setFocus();
+        Keys(Qt::Key_X);
+    };
+    const std::string refusal = "Cannot cut part of a merged cell: select all of it, or unmerge it first.";
+    const auto refused = [&](size_t shown) {
+        EXPECT_EQ(Boxes().size(), shown);
+        return !Boxes().empty() && Boxes().back().ends_with(refusal);
+    };
+    cutColumnB();
+    ASSERT_TRUE(refused(1)) << (Boxes().empty() ? "no message" : Boxes().back());
+    PasteAt("D4");
+    EXPECT_EQ(At(First(), "D4"), Variant("copied")) << "the clipboard kept the copy";
+    EXPECT_EQ(At(First(), "B7"), Variant(5.0));
+    EXPECT_EQ(First().Range("A8").MergeArea().Address(false, false), "A8:C8");
+
+    Select("A8");
+    Keys(Qt::Key_Delete, Qt::NoModifier);
+    ASSERT_TRUE(At(First(), "A8").IsEmpty());
+    cutColumnB();
+    EXPECT_TRUE(refused(2)) << "after the row was cleared";
+
+    Select("E1");
+    Keys(Qt::Key_C);
+    PasteAt("B8");
+    ASSERT_EQ(First().Range("A8").MergeArea().Address(false, false), "A8");
+    cutColumnB();
+    EXPECT_EQ(Boxes().size(), 2u) << Boxes().back();
+    PasteAt("F1");
+    EXPECT_EQ(At(First(), "F7"), Variant(5.0));
+    EXPECT_EQ(At(First(), "F8"), Variant("copied"));
+    Keys(Qt::Key_Z);
+    Keys(Qt::Key_Z);
+    ASSERT_EQ(First().Range("A8").MergeArea().Address(false, false), "A8:C8");
+    cutColumnB();
+    EXPECT_TRUE(refused(3)) << "after Undo brought the merged cell back";
 }
 
 // One change between the cut of A1 ("pear") and its paste on C1 ("keep").

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,20 @@ protected:
     qelxl::Worksheet& Sheet1() { return book->Worksheets().Item(1); }
     QAction* Undo() const { return window->CommandAction("Edit.Undo"); }
     QAction* Redo() const { return window->CommandAction("Edit.Redo"); }
+    // After an edit that changed what `parts` reads from `before`: Undo
+    // gives `before` back, Redo what the edit left.
+    void UndoAndRedoGiveBack(const std::function<std::string()>& parts, const std::string& before) {
+        const std::string edited = parts();
+        ASSERT_NE(edited, before) << "the edit reached none of them";
+        ASSERT_TRUE(Undo()->isEnabled());
+        ASSERT_TRUE(window->RunCommand("Edit.Undo"));
+        window->Sync();
+        EXPECT_EQ(parts(), before);
+        ASSERT_TRUE(Redo()->isEnabled());
+        ASSERT_TRUE(window->RunCommand("Edit.Redo"));
+        window->Sync();
+        EXPECT_EQ(parts(), edited);
+    }
 
 public:
     void Keys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {

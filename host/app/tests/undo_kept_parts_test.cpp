@@ -75,16 +75,7 @@ TEST_P(UndoKeptParts, GivesThemBackAsTheyStoodAndRedoAsTheEditLeftThem) {
     window->Sync();
     const std::string before = Parts(wb);
     Structural(e.kind, e.address, e.insert ? qelxl::xlShiftDown : qelxl::xlShiftUp, e.insert, "Lines");
-    const std::string edited = Parts(wb);
-    ASSERT_NE(edited, before) << "the edit reached none of them";
-    ASSERT_TRUE(Undo()->isEnabled());
-    ASSERT_TRUE(window->RunCommand("Edit.Undo"));
-    window->Sync();
-    EXPECT_EQ(Parts(wb), before);
-    ASSERT_TRUE(Redo()->isEnabled());
-    ASSERT_TRUE(window->RunCommand("Edit.Redo"));
-    window->Sync();
-    EXPECT_EQ(Parts(wb), edited);
+    UndoAndRedoGiveBack([&] { return Parts(wb); }, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, UndoKeptParts, ::testing::ValuesIn(kKeptEdits),

@@ -18,6 +18,35 @@ namespace {
 using namespace qelxl;
 using qel::Variant;
 
+// A series named by a cell, or labelled by cells, shows what the cells show,
+// whatever they hold: an error or a number is text there as in the cell, and
+// never stops the chart from being drawn.
+TEST(ChartTest, ANameOrLabelCellShowsWhatItHoldsWhateverItHolds) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ws.Range("B1:B2").SetValues({{Variant(3.0)}, {Variant(4.0)}});
+    const struct {
+        const char* formula;
+        std::string shown;
+    } cases[] = {
+        {"=1/0", "#DIV/0!"}, {"=#REF!", "#REF!"}, {"=NA()", "#N/A"}, {"=2.5", "2.5"},
+    };
+    ChartObjects cos(wb);
+    Chart& ch = cos.Add(5, 5, 320, 200).Chart();
+    Series& s = ch.NewSeries();
+    s.SetFormula("=SERIES(Sheet1!$A$1,Sheet1!$A$1:$A$2,Sheet1!$B$1:$B$2,1)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        ws.Range("A1").SetFormula(c.formula);
+        ws.Range("A2").SetFormula(c.formula);
+        EXPECT_EQ(s.Name(), c.shown);
+        EXPECT_EQ(s.XValues(), (std::vector<std::string>{c.shown, c.shown}));
+        const std::string path = (std::filesystem::temp_directory_path() / "qel-chart-name-cell.png").string();
+        EXPECT_NO_THROW(ch.Export(path));
+    }
+}
+
 TEST(ChartTest, SeriesFromSourceDataAndFormulaText) {
     Application app;
     Workbook& wb = app.Workbooks().Add();

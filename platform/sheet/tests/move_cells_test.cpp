@@ -183,6 +183,45 @@ TEST(CutCells, FormatsAndArraysMoveWhole) {
     EXPECT_TRUE(b.ws.Range("F1:F2").HasArray());
 }
 
+// A cut that takes part of a merged cell is refused before anything moves,
+// whichever way the block was chosen; all of it moves, still merged.
+TEST(CutCells, PartOfAMergedCellIsRefusedAndAllOfItMoves) {
+    struct Case {
+        const char* cut;
+        bool refused;
+    };
+    const Case cases[] = {{"B7:B8", true}, {"B:B", true}, {"8:8", false}, {"A7:C8", false}, {"A1:A2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        Book b;
+        b.ws.Range("A8:C8").Merge();
+        b.ws.Range("A8").SetValue(Variant("Subtotal"));
+        b.ws.Range("B7").SetValue(5.0);
+        b.ws.Range("E1").SetFormula("=B7");
+        EXPECT_EQ(qelxl::CutRefusal(b.ws.Range(c.cut)).empty(), !c.refused);
+        try {
+            b.ws.Range(c.cut).Cut(b.ws.Range(c.refused ? "D1" : "A20"));
+            EXPECT_FALSE(c.refused) << "the cut went ahead";
+        } catch (const qel::Error& e) {
+            EXPECT_TRUE(c.refused) << e.Description();
+            EXPECT_EQ(e.Description(), "Cannot cut part of a merged cell: select all of it, or unmerge it first.");
+        }
+        if (c.refused) {
+            EXPECT_EQ(b.ws.Range("A8").MergeArea().Address(false, false), "A8:C8");
+            EXPECT_EQ(b.ws.Range("A8").Value(), Variant("Subtotal"));
+            EXPECT_EQ(b.ws.Range("E1").Formula(), "=B7");
+            EXPECT_EQ(b.ws.Range("D7:D8").MergeCells(), std::optional<bool>(false));
+        }
+    }
+    Book b;
+    b.ws.Range("A8:C8").Merge();
+    b.ws.Range("A8").SetValue(Variant("Subtotal"));
+    b.ws.Range("A7:C8").Cut(b.ws.Range("B4"));
+    EXPECT_EQ(b.ws.Range("B5").MergeArea().Address(false, false), "B5:D5");
+    EXPECT_EQ(b.ws.Range("B5").Value(), Variant("Subtotal"));
+    EXPECT_EQ(b.ws.Range("A8").MergeArea().Address(false, false), "A8");
+}
+
 // Workbooks hold no references to each other, so the formulas that read cut
 // cells could not follow them into another workbook: the cut is refused
 // there and neither workbook changes. A copy into it keeps the cells'

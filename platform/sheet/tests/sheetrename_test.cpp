@@ -1,11 +1,19 @@
 // A renamed worksheet keeps the charts that read it: every series of every
 // sheet's charts that named the sheet names it anew and still finds its cells,
-// also on a copy renamed right after it was made.
+// also on a copy renamed right after it was made. Every other text that names
+// a sheet follows a rename or a delete as cell formulas do: validation,
+// conditional formats, links, a chart's title and labels, formulas kept as a
+// file wrote them.
 #include "qel/sheet/chart.h"
+#include "qel/sheet/fileaccess.h"
+#include "qel/sheet/formulahost.h"
 #include "qel/sheet/sheet.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,5 +99,128 @@ TEST(SheetRenameAfterCopy, TheCopysChartReadsItsFinalName) {
     EXPECT_EQ(house.ChartObjects().Item(1L).Chart().SeriesCollection(1).Formula(),
               "=SERIES(,,House!$B$2:$D$2,1)");
 }
+
+// ------------------------------------------------------------ every text
+
+// What names the sheet Lists from the sheet Data: a drop-down, a conditional
+// format, a link, a chart (series, title, labels), a formula kept as a file
+// wrote it, and a cell formula to compare them with.
+struct Readers {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& data = wb.Worksheets().Item(1L);
+    Worksheet& lists = wb.Worksheets().Item(2L);
+    Readers() {
+        data.SetName("Data");
+        lists.SetName("Lists");
+        lists.Range("A1:A3").SetValues({{"Jan"}, {"Feb"}, {"Mar"}});
+        lists.Range("B1").SetValue(5.0);
+        SheetObjects& o = data.Objects();
+        o.Validation.Add(Area{2, 2, 2, 2}, xlValidateList, xlValidAlertStop, xlBetween, "=Lists!$A$1:$A$3");
+        auto rule = std::make_shared<FormatCondition>();
+        rule->Type = FormatCondition::Expression;
+        rule->Formula1 = "=C2>Lists!$B$1";
+        rule->OriginRow = 2, rule->OriginCol = 3;
+        o.Formats.AddFormatCondition(Area{2, 3, 4, 3}, rule);
+        o.Hyperlinks.Add(Area{2, 4, 2, 4}, "", "Lists!A1");
+        Chart& c = data.ChartObjects().Add(0, 0, 200, 100).Chart();
+        c.NewSeries().SetFormula("=SERIES(Lists!$A$1,,Lists!$B$1:$B$3,1)");
+        c.HasTitle = true;
+        c.TitleSource = "Lists!$A$1";
+        c.References = {"Lists!$A$1:$A$3"};
+        LoadHeldFormula(data, 2, 5, "=Pumps[Flow]*Lists!B1", Variant(7.0));
+        data.Range("F2").SetFormula("=COUNTA(Lists!A1:A3)");
+    }
+};
+
+struct Followed {
+    std::string validation, format, link, series, title, labels, held, cell;
+};
+
+Followed Read(Readers& b) {
+    SheetObjects& o = b.data.Objects();
+    const Chart& c = b.data.ChartObjects().Item(1L).Chart();
+    return {o.Validation.At(2, 2)->Formula1,
+            o.Formats.FormatConditionsAt(2, 3).front().rule->Formula1,
+            o.Hyperlinks.Find(2, 4)->SubAddress,
+            c.SeriesCollection(1).Formula(),
+            c.TitleSource,
+            c.References.front(),
+            b.data.Range("E2").Formula(),
+            b.data.Range("F2").Formula()};
+}
+
+void PrintTo(const Followed& f, std::ostream* os) {
+    *os << f.validation << " | " << f.format << " | " << f.link << " | " << f.series << " | " << f.title << " | "
+        << f.labels << " | " << f.held << " | " << f.cell;
+}
+bool operator==(const Followed& a, const Followed& b) {
+    return a.validation == b.validation && a.format == b.format && a.link == b.link && a.series == b.series &&
+           a.title == b.title && a.labels == b.labels && a.held == b.held && a.cell == b.cell;
+}
+
+struct SheetEdit {
+    const char* name;
+    std::function<void(Readers&)> edit;
+    Followed after;
+    std::vector<std::string> dropDown; // what the list offers
+};
+
+void PrintTo(const SheetEdit& e, std::ostream* os) {
+    *os << e.name;
+}
+
+const SheetEdit kSheetEdits[] = {
+    {"Renamed",
+     [](Readers& b) { b.lists.SetName("Choices"); },
+     {"=Choices!$A$1:$A$3", "=C2>Choices!$B$1", "Choices!A1", "=SERIES(Choices!$A$1,,Choices!$B$1:$B$3,1)",
+      "Choices!$A$1", "Choices!$A$1:$A$3", "=Pumps[Flow]*Choices!B1", "=COUNTA(Choices!A1:A3)"},
+     {"Jan", "Feb", "Mar"}},
+    {"RenamedToANameInQuotes",
+     [](Readers& b) { b.lists.SetName("Bob's lists"); },
+     {"='Bob''s lists'!$A$1:$A$3", "=C2>'Bob''s lists'!$B$1", "'Bob''s lists'!A1",
+      "=SERIES('Bob''s lists'!$A$1,,'Bob''s lists'!$B$1:$B$3,1)", "'Bob''s lists'!$A$1",
+      "'Bob''s lists'!$A$1:$A$3", "=Pumps[Flow]*'Bob''s lists'!B1", "=COUNTA('Bob''s lists'!A1:A3)"},
+     {"Jan", "Feb", "Mar"}},
+    {"Deleted",
+     [](Readers& b) { b.lists.Delete(); },
+     {"=#REF!", "=C2>#REF!", "#REF!", "=SERIES(#REF!,,#REF!,1)", "#REF!", "#REF!", "=Pumps[Flow]*#REF!",
+      "=COUNTA(#REF!)"},
+     {}},
+    // A new sheet of the deleted one's name is not what they read.
+    {"DeletedAndAnotherOfItsNameAdded",
+     [](Readers& b) {
+         b.lists.Delete();
+         Worksheet& again = b.wb.Worksheets().Add();
+         again.SetName("Lists");
+         again.Range("A1:A3").SetValues({{"x"}, {"y"}, {"z"}});
+     },
+     {"=#REF!", "=C2>#REF!", "#REF!", "=SERIES(#REF!,,#REF!,1)", "#REF!", "#REF!", "=Pumps[Flow]*#REF!",
+      "=COUNTA(#REF!)"},
+     {}},
+};
+
+class SheetEdits : public ::testing::TestWithParam<SheetEdit> {};
+
+TEST_P(SheetEdits, EveryTextNamingTheSheetFollowsAsCellFormulasDo) {
+    const SheetEdit& c = GetParam();
+    Readers b;
+    b.app.SetDisplayAlerts(false);
+    c.edit(b);
+    EXPECT_EQ(Read(b), c.after);
+    std::vector<std::string> offered;
+    SheetFormulaHost host(b.data);
+    for (const Variant& v : host.ListValues(b.data.Objects().Validation.At(2, 2)->Formula1, 2, 2))
+        offered.push_back(v.IsString() ? v.AsString() : "?");
+    EXPECT_EQ(offered, c.dropDown);
+    // The kept formula shows what its text now says.
+    if (std::string(c.name).rfind("Deleted", 0) == 0)
+        EXPECT_EQ(HeldValue(b.data, 2, 5), Variant(qel::CellError{xlErrRef}));
+    else
+        EXPECT_EQ(HeldValue(b.data, 2, 5), Variant(7.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SheetEdits, ::testing::ValuesIn(kSheetEdits),
+                         [](const ::testing::TestParamInfo<SheetEdit>& p) { return std::string(p.param.name); });
 
 } // namespace

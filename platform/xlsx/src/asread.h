@@ -11,6 +11,8 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/shapes.h"
 
+#include <pugixml.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,16 @@ std::string ChartXml(const qelxl::ChartObject& object, const qelxl::Palette& pal
 // now. The part itself while no reference moved and each cache holds its
 // cells; null when the part has no place for a reference the chart has.
 std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, const qelxl::ChartObject& object);
+
+// A modelled chart's references besides its series' (the `f` elements of a
+// part): its title's (none for a title of its own text) and the others (data
+// labels', axis titles'), in the part's order. The reader fills Chart's
+// TitleSource and References from them, PatchedChartPart writes those back.
+struct ChartOtherRefs {
+    pugi::xml_node title;
+    std::vector<pugi::xml_node> others;
+};
+ChartOtherRefs OtherRefsOf(const pugi::xml_document& doc);
 
 // The references of a chart part (its series', title's, labels'), in the
 // part's order: for a chart the program keeps without modelling it (a pie

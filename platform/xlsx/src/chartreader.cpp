@@ -2,6 +2,7 @@
 // group of clustered or stacked columns, clustered bars, lines or scatter
 // points. Anything else (another kind, two groups, a series without a
 // reference) is left to the caller, which keeps the chart as it is.
+#include "asread.h"
 #include "chartmaps.h"
 #include "reader.h"
 
@@ -245,6 +246,11 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, long index, const std::string& p
             c.HasTitle = true;
             c.ChartTitle = RichText(t);
         }
+        // The title and the others that read cells follow them from here on.
+        const ChartOtherRefs others = OtherRefsOf(*doc);
+        if (others.title) c.TitleSource = ctx.Here(others.title.text().get());
+        for (pugi::xml_node f : others.others)
+            c.References.push_back(ctx.Here(f.text().get()));
         ApplyFrame(c.ChartArea, ReadSpPr(Child(space, "spPr"), ctx.theme));
         ApplyFrame(c.PlotArea, ReadSpPr(Child(plot, "spPr"), ctx.theme));
         if (pugi::xml_node m = Child(Child(plot, "layout"), "manualLayout")) {

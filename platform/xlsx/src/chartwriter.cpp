@@ -77,20 +77,43 @@ void Frame(XmlWriter& w, const ChartFrame& f) {
     w.End();
 }
 
-void Title(XmlWriter& w, const std::string& text) {
+// A title of its own `text`, or with `source` one that shows that cell
+// (holding `text`).
+void Title(XmlWriter& w, const std::string& text, const std::string& source = {}) {
     w.Start("c:title");
     w.Start("c:tx");
-    w.Start("c:rich");
-    w.Raw("<a:bodyPr/><a:lstStyle/>");
-    w.Start("a:p");
-    w.Start("a:r");
-    w.TextElement("a:t", text);
-    w.End();
-    w.End();
-    w.End();
+    if (source.empty()) {
+        w.Start("c:rich");
+        w.Raw("<a:bodyPr/><a:lstStyle/>");
+        w.Start("a:p");
+        w.Start("a:r");
+        w.TextElement("a:t", text);
+        w.End();
+        w.End();
+        w.End();
+    } else {
+        w.Start("c:strRef");
+        w.TextElement("c:f", source);
+        w.Start("c:strCache");
+        Val(w, "c:ptCount", 1L);
+        w.Start("c:pt");
+        w.Attr("idx", 0L);
+        w.TextElement("c:v", text);
+        w.End();
+        w.End();
+        w.End();
+    }
     w.End();
     Val(w, "c:overlay", 0L);
     w.End();
+}
+
+// A chart's title: of its own text, or (but in a fingerprint) one that shows a cell.
+void ChartTitle(XmlWriter& w, const Chart& c, bool fingerprint) {
+    if (fingerprint || c.TitleSource.empty())
+        Title(w, c.ChartTitle);
+    else
+        Title(w, c.TitleText(), c.TitleSource);
 }
 
 bool AllNumbers(const std::vector<std::string>& v) {
@@ -517,6 +540,24 @@ std::vector<pugi::xml_node> Formulas(const pugi::xml_document& doc) {
     return out;
 }
 
+} // namespace
+
+ChartOtherRefs OtherRefsOf(const pugi::xml_document& doc) {
+    ChartOtherRefs out;
+    out.title = Child(Child(Child(Child(Child(doc.document_element(), "chart"), "title"), "tx"), "strRef"), "f");
+    const std::vector<SeriesRefs> series = RefsOf(doc);
+    for (pugi::xml_node f : Formulas(doc)) {
+        const pugi::xml_node holder = f.parent();
+        bool ofSeries = false;
+        for (const SeriesRefs& r : series)
+            ofSeries = ofSeries || holder == r.name || holder == r.categories || holder == r.values;
+        if (!ofSeries && f != out.title) out.others.push_back(f);
+    }
+    return out;
+}
+
+namespace {
+
 std::shared_ptr<const OpaquePart> PartOf(const OpaquePart& read, const pugi::xml_document& doc) {
     auto part = std::make_shared<OpaquePart>(read);
     part->data =
@@ -583,15 +624,26 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, cons
             changed |= moved;
         }
     }
-    // The other references (a title's, labels'): caches of what their cells hold.
-    for (pugi::xml_node f : formulas) {
+    // The title's and the others' references as the chart has them now.
+    const ChartOtherRefs others = OtherRefsOf(doc);
+    if (!c.TitleSource.empty() && !others.title) return nullptr;
+    if (others.title && c.TitleSource.empty()) return nullptr;
+    std::vector<std::pair<pugi::xml_node, std::string>> sources;
+    if (others.title) sources.emplace_back(others.title, c.TitleSource);
+    if (others.others.size() == c.References.size())
+        for (size_t i = 0; i < c.References.size(); ++i)
+            sources.emplace_back(others.others[i], c.References[i]);
+    // The title's and the others' (labels'): written as they are now, their
+    // caches holding what their cells hold (nothing for no cells).
+    for (const auto& [f, is] : sources) {
         const pugi::xml_node holder = f.parent();
-        bool ofSeries = false;
-        for (const SeriesRefs& r : refs)
-            ofSeries = ofSeries || holder == r.name || holder == r.categories || holder == r.values;
-        if (ofSeries) continue;
-        if (std::optional<Range> cells = SeriesRange(c.Book(), f.text().get()))
+        const bool moved = f.text().get() != is;
+        if (moved) f.text().set(is.c_str());
+        if (std::optional<Range> cells = SeriesRange(c.Book(), is))
             changed |= RefreshFrom(holder, cells) | Reformat(holder, cells, asRead(holder));
+        else if (moved)
+            changed |= RefreshFrom(holder, std::nullopt);
+        changed |= moved;
     }
     return changed ? PartOf(*read.part, doc) : read.part;
 }
@@ -659,7 +711,7 @@ std::string ChartXml(const ChartObject& object, const Palette& palette, bool fin
         w.End();
     }
     w.Start("c:chart");
-    if (c.HasTitle) Title(w, c.ChartTitle);
+    if (c.HasTitle) ChartTitle(w, c, fingerprint);
     Val(w, "c:autoTitleDeleted", c.HasTitle ? 0L : 1L);
     w.Start("c:plotArea");
     double cw = c.ChartArea.Width > 0 ? c.ChartArea.Width : 1,

@@ -103,33 +103,43 @@ std::string Dxf(const FormatCondition& r) {
 
 } // namespace
 
-std::string NewConditions(WriteContext& ctx, Worksheet& ws) {
-    std::set<const FormatCondition*> kept;
+std::set<long> KeptPriorities(Worksheet& ws) {
     std::set<long> priorities;
     if (const KeptSheet* k = KeptSheet::Of(ws))
-        for (const KeptSheet::Condition& c : k->conditions)
-            for (const auto& rule : c.rules)
-                kept.insert(rule.get()), priorities.insert(rule->Priority);
-    // The rules made here with their areas, in the order they were added.
+        for (const auto& c : k->conditions)
+            for (const auto& rule : c->rules)
+                priorities.insert(rule->Priority);
+    return priorities;
+}
+
+long DxfId(WriteContext& ctx, const std::string& dxf) {
+    auto at = std::find(ctx.dxfs.begin(), ctx.dxfs.end(), dxf);
+    if (at == ctx.dxfs.end()) at = ctx.dxfs.insert(ctx.dxfs.end(), dxf);
+    return ctx.keptDxfs + static_cast<long>(at - ctx.dxfs.begin());
+}
+
+std::string NewConditions(WriteContext& ctx, Worksheet& ws, std::set<long>& priorities) {
+    // The rules made here with their areas, in the order they were added: a
+    // rule and its copies, each written for its own cells, read alike from
+    // the first.
     struct Made {
         const FormatCondition* rule;
+        const FormatCondition* added;
         std::vector<Area> areas;
         long originRow, originCol;
     };
     std::vector<Made> made;
     for (const FormatGrid::PlacedCondition& p : ws.Objects().Formats.FormatConditions()) {
-        // A rule read from the file is known by the rule as it was read, even
-        // once edits have moved its formulas.
-        if (kept.count(p.added) || p.rule->Type == FormatCondition::Other) continue;
-        auto it = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.rule == p.rule; });
-        if (it == made.end()) it = made.insert(made.end(), Made{p.rule, {}, p.originRow, p.originCol});
+        // What a file brought goes back as it wrote it (keptwriter.cpp).
+        if (p.source || p.rule->Type == FormatCondition::Other) continue;
+        auto it = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.added == p.added; });
+        if (it == made.end()) it = made.insert(made.end(), Made{p.rule, p.added, {}, p.originRow, p.originCol});
         it->areas.push_back(p.area);
     }
     // Priorities are unique in the file: a rule keeps its own when no other
     // holds it, else it comes after all of them, in its order among the rest.
     std::stable_sort(made.begin(), made.end(),
                      [](const Made& a, const Made& b) { return a.rule->Priority < b.rule->Priority; });
-    std::map<std::string, long> dxfIds;
     StringSink s;
     XmlWriter w(s);
     for (const Made& m : made) {
@@ -161,14 +171,8 @@ std::string NewConditions(WriteContext& ctx, Worksheet& ws) {
         w.Attr("type", r.Type == FormatCondition::CellValue    ? "cellIs"
                        : r.Type == FormatCondition::Expression ? "expression"
                                                                : "colorScale");
-        if (std::string dxf = Dxf(r); !dxf.empty() && r.Type != FormatCondition::ColorScale) {
-            auto [at, fresh] = dxfIds.emplace(dxf, 0);
-            if (fresh) {
-                at->second = ctx.keptDxfs + static_cast<long>(ctx.dxfs.size());
-                ctx.dxfs.push_back(dxf);
-            }
-            w.Attr("dxfId", at->second);
-        }
+        if (std::string dxf = Dxf(r); !dxf.empty() && r.Type != FormatCondition::ColorScale)
+            w.Attr("dxfId", DxfId(ctx, dxf));
         w.Attr("priority", priority);
         if (r.StopIfTrue) w.Attr("stopIfTrue", true);
         if (r.Type == FormatCondition::CellValue) w.Attr("operator", OperatorName(r.Operator));

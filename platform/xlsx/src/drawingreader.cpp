@@ -170,7 +170,9 @@ private:
             if (r && !r->external && !Present(r->target, "chart", name)) return;
             if (r && ReadChart(ctx_, ws_, index_, r->target, name, p.left, p.top, p.width, p.height, visible,
                                locked)) {
-                ChartAsReadBy(anchor, seen, name, *r, ws_.ChartObjects().Item(ws_.ChartObjects().Count()));
+                ChartObject& c = ws_.ChartObjects().Item(ws_.ChartObjects().Count());
+                c.Placement = PlacementOf(anchor);
+                ChartAsReadBy(anchor, seen, name, *r, c);
                 return;
             }
             Keep(anchor, p, seen, chart ? "chart" : "diagram", name, visible,

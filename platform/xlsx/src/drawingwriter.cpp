@@ -543,7 +543,7 @@ private:
             AsRead(anchor, *read, c.Name, c.Visible, now);
             return;
         }
-        Place(c.Name, c.Left, c.Top, c.Width, c.Height);
+        Place(c.Name, c.Left, c.Top, c.Width, c.Height, c.Placement);
         w_.Start("xdr:graphicFrame");
         w_.Attr("macro", "");
         w_.Start("xdr:nvGraphicFramePr");

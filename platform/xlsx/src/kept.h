@@ -40,17 +40,21 @@ struct KeptSheet : qelxl::ForeignObject {
     std::vector<Table> tables;
     // Attributes of <sheetPr> and <sheetFormatPr> the engine does not model.
     std::vector<std::pair<std::string, std::string>> sheetPrAttributes, sheetFormatAttributes;
-    // Conditional formats: written back while any of their cells still has
-    // one (FormatConditions.Delete clears them), on the sheet they were read
-    // for at the areas its edits left them (their anchors grow and shrink).
-    struct Condition {
+    // Conditional formats: each the source of the sheet's conditions made of
+    // it, which say where it stands now (structural edits, pastes and cuts
+    // move them, FormatConditions.Delete clears them); written back while any
+    // stands, copies on other sheets and in other workbooks too.
+    struct Condition : qelxl::ForeignObject {
         std::vector<qelxl::Area> areas;                          // as read
         std::vector<std::shared_ptr<qelxl::AnchorArea>> anchors; // the same areas, following the sheet
         OpaqueXml xml;
         // The rules the sheet draws of it, which a save does not write again.
         std::vector<std::shared_ptr<const qelxl::FormatCondition>> rules;
+        // The <dxf> its rules show by their dxfId, for a copy saved in
+        // another workbook, whose formats are numbered otherwise.
+        std::map<long, std::string> dxfs;
     };
-    std::vector<Condition> conditions;
+    std::vector<std::shared_ptr<const Condition>> conditions;
     // Data tables: the <f t="dataTable"> of the block's first cell, written
     // where the block stands, its input cells (r1, r2) where they stand; an
     // edit that would cut the block or delete an input cell is refused.
@@ -99,6 +103,10 @@ struct KeptWorkbook : qelxl::ForeignObject {
         bool local = false;                      // belongs to a sheet
         const qelxl::Worksheet* scope = nullptr; // that sheet, when it is a worksheet
         std::string sheetName;                   // that sheet's name, else
+        // Its text following the cells and sheets it names (a union in
+        // parentheses), and that text as read: written anew once it moved.
+        std::shared_ptr<qelxl::KeptReferences> follows;
+        std::string followedAsRead;
     };
     std::vector<DefinedName> definedNames;
     // Parts the workbook pointed to that nothing here reads (a theme, custom

@@ -152,33 +152,36 @@ std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_
     return OpaqueXml{std::move(*xml), x.rels};
 }
 
-// A kept conditional format as it goes back: at the areas the sheet's edits
-// moved it to, its formulas read from its new first cell as the sheet draws
-// them; nullopt when its cells were cleared of it, or when an edit cut
-// through it (the save says so). A copy of the sheet writes it where it was
-// read.
-std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept,
-                                       const KeptSheet::Condition& c) {
-    const bool copy = &ws != kept.sheet;
-    std::vector<Area> areas;
-    bool moved = false;
-    for (size_t i = 0; i < c.areas.size(); ++i) {
-        const auto& anchor = i < c.anchors.size() && !copy ? c.anchors[i] : nullptr;
-        if (!anchor || !anchor->cut) areas.push_back(anchor ? anchor->area : c.areas[i]);
-        moved = moved || (anchor && anchor->moved);
-    }
-    if (areas.empty()) return std::nullopt; // every cell of it was deleted
+namespace {
+
+// The areas the conditions of `source` stand on in the sheet, each once, in
+// the order the sheet holds them.
+std::vector<Area> StandingAreas(Worksheet& ws, const ForeignObject* source) {
+    std::vector<Area> out;
+    for (const auto& [area, from] : ws.Objects().Formats.ConditionAreas())
+        if (from == source && std::find(out.begin(), out.end(), area) == out.end()) out.push_back(area);
+    return out;
+}
+
+// A kept conditional format over `areas`, where the sheet's conditions made
+// of it stand: its formulas read from the first area's first cell as the
+// sheet draws them; nullopt when its formulas could not follow (the save
+// says so).
+std::optional<OpaqueXml> ConditionOver(WriteContext& ctx, Worksheet& ws, const KeptSheet::Condition& c,
+                                       const std::vector<Area>& areas) {
+    bool moved = areas != c.areas;
+    for (const auto& anchor : c.anchors)
+        moved = moved || anchor->moved;
     std::string why;
     // The rules the sheet draws of it, as its edits left their formulas.
     std::map<const FormatCondition*, FormatGrid::PlacedCondition> now;
     bool changed = false;
-    if (!copy)
-        for (const FormatGrid::PlacedCondition& p : ws.Objects().Formats.FormatConditions())
-            for (const auto& rule : c.rules)
-                if (p.added == rule.get() && now.emplace(p.added, p).second)
-                    changed = changed || p.rule != p.added;
+    for (const FormatGrid::PlacedCondition& p : ws.Objects().Formats.FormatConditions())
+        for (const auto& rule : c.rules)
+            if (p.source == &c && p.added == rule.get() && now.emplace(p.added, p).second)
+                changed = changed || p.rule != p.added;
     std::string xml = c.xml.xml;
-    if (why.empty() && (moved || changed) && !areas.empty()) {
+    if (moved || changed) {
         pugi::xml_document doc;
         pugi::xml_node root;
         if (doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
@@ -194,7 +197,7 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
         // The other rules' formulas followed the cells on the first anchor,
         // unless all of its cells went.
         std::map<pugi::xml_node, std::string> followed;
-        if (const auto& first = c.anchors.empty() || copy ? nullptr : c.anchors.front(); first && !first->cut) {
+        if (const auto& first = c.anchors.empty() ? nullptr : c.anchors.front(); first && !first->cut) {
             std::vector<pugi::xml_node> undrawn = UndrawnFormulas(root);
             if (undrawn.size() == first->formulas.size())
                 for (size_t i = 0; i < undrawn.size(); ++i)
@@ -209,6 +212,8 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
                 if (auto at = now.find(c.rules[read].get()); at != now.end()) drawn[r] = &at->second;
             ++read;
         }
+        const char* unfollowed =
+            "rows or columns were inserted or deleted before it and its formulas could not follow";
         std::vector<pugi::xml_node> todo{root};
         while (!todo.empty() && why.empty()) {
             pugi::xml_node n = todo.back();
@@ -224,8 +229,7 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
                                                                p.originCol, to.row1, to.col1)
                                                        .c_str());
                 } catch (const qel::Error&) {
-                    why = "rows or columns were inserted or deleted before it and its formulas could not "
-                          "follow";
+                    why = unfollowed;
                 }
                 continue;
             }
@@ -244,7 +248,7 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
                     FormulaForFile(std::string_view(text).substr(text.empty() || text[0] != '=' ? 0 : 1))
                         .c_str());
             } catch (const qel::Error&) {
-                why = "rows or columns were inserted or deleted before it and its formulas could not follow";
+                why = unfollowed;
             }
         }
         if (root) xml = NodeXml(root);
@@ -254,10 +258,70 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
                                AreasRef(c.areas) + " (as the file had it): " + why + ".");
         return std::nullopt;
     }
-    bool alive = std::any_of(areas.begin(), areas.end(),
-                             [&](const Area& a) { return ws.Objects().Formats.FormatConditionCount(a) > 0; });
-    if (!alive) return std::nullopt;
     return OpaqueXml{std::move(xml), c.xml.rels};
+}
+
+} // namespace
+
+// A kept conditional format as it goes back: at the areas the sheet's
+// conditions made of it stand on (edits, pastes and cuts moved them), its
+// formulas read from its new first cell as the sheet draws them; nullopt when
+// its cells were cleared of it or all went, or when an edit cut through it
+// (the save says so). A copy of the sheet writes it where it was read, while
+// any of those cells still has a conditional format.
+std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept,
+                                       const KeptSheet::Condition& c) {
+    if (&ws != kept.sheet) {
+        const bool alive = std::any_of(c.areas.begin(), c.areas.end(), [&](const Area& a) {
+            return ws.Objects().Formats.FormatConditionCount(a) > 0;
+        });
+        if (!alive) return std::nullopt;
+        return c.xml;
+    }
+    const std::vector<Area> areas = StandingAreas(ws, &c);
+    if (areas.empty()) return std::nullopt;
+    return ConditionOver(ctx, ws, c, areas);
+}
+
+std::vector<OpaqueXml> CopiedConditions(WriteContext& ctx, Worksheet& ws, std::set<long>& priorities) {
+    std::set<const ForeignObject*> own;
+    if (const KeptSheet* kept = KeptSheet::Of(ws))
+        for (const auto& c : kept->conditions)
+            own.insert(c.get());
+    std::vector<const KeptSheet::Condition*> copied;
+    for (const auto& [area, source] : ws.Objects().Formats.ConditionAreas())
+        if (source && !own.count(source))
+            if (auto* c = dynamic_cast<const KeptSheet::Condition*>(source);
+                c && std::find(copied.begin(), copied.end(), c) == copied.end())
+                copied.push_back(c);
+    std::vector<OpaqueXml> out;
+    for (const KeptSheet::Condition* c : copied) {
+        std::optional<OpaqueXml> x = ConditionOver(ctx, ws, *c, StandingAreas(ws, c));
+        if (!x) continue;
+        // Its rules come after the sheet's own, and show formats of this
+        // workbook's list.
+        std::optional<std::string> xml = Rewritten(x->xml, [&](pugi::xml_node root) {
+            for (pugi::xml_node r : Children(root, "cfRule")) {
+                pugi::xml_attribute given = AttrLocal(r, "priority");
+                if (!given) given = r.append_attribute("priority");
+                long priority = given.as_int();
+                if (priority < 1 || priorities.count(priority))
+                    priority = priorities.empty() ? 1 : *priorities.rbegin() + 1;
+                priorities.insert(priority);
+                given.set_value(priority);
+                if (pugi::xml_attribute dxf = AttrLocal(r, "dxfId")) {
+                    auto it = c->dxfs.find(dxf.as_int());
+                    if (it == c->dxfs.end())
+                        r.remove_attribute(dxf);
+                    else
+                        dxf.set_value(DxfId(ctx, it->second));
+                }
+            }
+            return true;
+        });
+        if (xml) out.push_back(OpaqueXml{std::move(*xml), x->rels});
+    }
+    return out;
 }
 
 void FollowPivotSources(WriteContext& ctx, Workbook& book) {

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace qel::xlsx::detail {
 
@@ -22,11 +24,16 @@ std::optional<OpaqueRel> KeptPart(WriteContext& ctx, qelxl::Worksheet& ws, const
 // The kept element `index` of the sheet (its tables among them) for where
 // the areas it names stand; nullopt when it went with them.
 std::optional<OpaqueXml> KeptElement(qelxl::Worksheet& ws, const KeptSheet& kept, size_t index);
-// A kept conditional format at the areas the sheet's edits moved it to;
-// nullopt when its cells were cleared of it or all went, or, with a warning
-// in ctx, when its formulas could not follow.
+// A kept conditional format at the areas the sheet's edits, pastes and cuts
+// moved it to; nullopt when its cells were cleared of it or all went, or,
+// with a warning in ctx, when its formulas could not follow.
 std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, qelxl::Worksheet& ws, const KeptSheet& kept,
                                        const KeptSheet::Condition& c);
+// Conditional formats a file brought for another sheet or workbook, pasted
+// on this one: each over the areas it stands on here, its rules' priorities
+// after those in `priorities` (which take them) and its formats among this
+// workbook's (ctx.dxfs).
+std::vector<OpaqueXml> CopiedConditions(WriteContext& ctx, qelxl::Worksheet& ws, std::set<long>& priorities);
 // Pivot caches made from areas that edits moved are written for where those
 // stand now, wherever the package points to them (before any is written).
 void FollowPivotSources(WriteContext& ctx, qelxl::Workbook& book);

@@ -423,6 +423,12 @@ void Load(ReadContext& ctx, Application& app) {
                 raw.attributes.emplace_back(a.name(), a.value());
         text = ctx.Here(text);
         raw.text = text;
+        // Print titles and other names kept as written follow the cells.
+        auto keepRaw = [&] {
+            raw.followedAsRead = UnionInParentheses(raw.text);
+            raw.follows = std::make_shared<KeptReferences>(book, std::vector<std::string>{raw.followedAsRead});
+            keep->definedNames.push_back(std::move(raw));
+        };
         if (auto local = n.attribute("localSheetId")) {
             long i = local.as_int(-1);
             raw.local = true;
@@ -435,7 +441,7 @@ void Load(ReadContext& ctx, Application& app) {
             if (w < 0) {
                 for (const KeptWorkbook::Sheet& k : keep->sheets)
                     if (k.position == i) raw.sheetName = k.name;
-                keep->definedNames.push_back(std::move(raw));
+                keepRaw();
                 continue;
             }
             raw.scope = &book.Worksheets().Item(w + 1);
@@ -449,7 +455,7 @@ void Load(ReadContext& ctx, Application& app) {
                        !n.attribute("hidden").as_bool());
         } catch (const qel::Error&) {
             // Built-in print names and links to other files stay as written.
-            keep->definedNames.push_back(std::move(raw));
+            keepRaw();
         }
     }
     for (const Relationship& r : rels)

@@ -218,29 +218,32 @@ void SheetReader::EndCapture() {
     } else if (captureSlot_ == "validations") {
         validations_ = std::move(xml);
     } else if (captureSlot_ == "condition") {
-        KeptSheet::Condition c;
-        c.areas = condition_;
-        for (const Area& a : c.areas) {
-            c.anchors.push_back(Anchor(a));
-            c.anchors.back()->grows = true;
+        auto c = std::make_shared<KeptSheet::Condition>();
+        c->areas = condition_;
+        for (const Area& a : c->areas) {
+            c->anchors.push_back(Anchor(a));
+            c->anchors.back()->grows = true;
         }
         // The rules the sheet can draw; the element goes back as it came, the
         // formulas of the other rules following the cells on its first anchor.
         std::vector<std::shared_ptr<const FormatCondition>> rules;
         ReadTree(xml, [&](const pugi::xml_node& n) {
-            rules = Rules(n, c.areas);
-            if (c.anchors.empty()) return;
+            rules = Rules(n, c->areas);
+            for (pugi::xml_node r : Children(n, "cfRule"))
+                if (auto dxf = r.attribute("dxfId"); dxf && dxf.as_uint() < ctx_.styles->Looks().size())
+                    c->dxfs[dxf.as_int()] = ctx_.styles->Looks()[dxf.as_uint()].xml;
+            if (c->anchors.empty()) return;
             for (pugi::xml_node f : UndrawnFormulas(n))
-                c.anchors.front()->formulas.push_back(
+                c->anchors.front()->formulas.push_back(
                     "=" + ctx_.Here(FormulaFromFile(DecodeEscapes(f.text().get()))));
         });
-        c.xml = ctx_.opaque->Keep(std::move(xml), captureIds_, part_, rels_);
-        for (const Area& a : c.areas) {
-            if (rules.empty()) formats_.AddFormatCondition(a);
+        c->xml = ctx_.opaque->Keep(std::move(xml), captureIds_, part_, rels_);
+        c->rules = rules;
+        for (const Area& a : c->areas) {
+            if (rules.empty()) formats_.AddFormatCondition(a, nullptr, c);
             for (const auto& rule : rules)
-                formats_.AddFormatCondition(a, rule);
+                formats_.AddFormatCondition(a, rule, c);
         }
-        c.rules = std::move(rules);
         kept_->conditions.push_back(std::move(c));
     } else if (captureSlot_ == "dataTable") {
         cell_.formulaXml = std::move(xml);
@@ -292,6 +295,9 @@ void SheetReader::Table(const std::shared_ptr<const OpaquePart>& part) {
     t.area = t.areas.refs.front().front();
     t.area->table = true;
     t.area->headerRows = root.attribute("headerRowCount").as_int(1);
+    t.area->name = root.attribute("displayName").as_string(root.attribute("name").value());
+    for (pugi::xml_node c : Children(Child(root, "tableColumns"), "tableColumn"))
+        t.area->columnNames.emplace_back(c.attribute("name").value());
     kept_->tables.push_back(std::move(t));
 }
 
@@ -302,8 +308,8 @@ void SheetReader::KeepUnreferencedParts() {
     for (const auto& [slot, x] : kept_->elements)
         for (const OpaqueRel& r : x.rels)
             named.insert(r.id);
-    for (const KeptSheet::Condition& c : kept_->conditions)
-        for (const OpaqueRel& r : c.xml.rels)
+    for (const auto& c : kept_->conditions)
+        for (const OpaqueRel& r : c->xml.rels)
             named.insert(r.id);
     for (const std::string& id : linkIds_)
         named.insert(id);

@@ -538,8 +538,8 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
             if (std::optional<OpaqueXml> x = KeptElement(ws, *kept, i))
                 keptSlots[kept->elements[i].first] += ctx.opaque.Place(*x, part, rels, kSheetScope);
         // Kept conditional formats whose cells have not been cleared of them.
-        for (const KeptSheet::Condition& c : kept->conditions)
-            if (std::optional<OpaqueXml> x = KeptCondition(ctx, ws, *kept, c))
+        for (const auto& c : kept->conditions)
+            if (std::optional<OpaqueXml> x = KeptCondition(ctx, ws, *kept, *c))
                 conditions += ctx.opaque.Place(*x, part, rels, kSheetScope);
         for (const KeptSheet::Part& p : kept->parts) {
             std::optional<OpaqueRel> r = KeptPart(ctx, ws, *kept, p);
@@ -555,7 +555,10 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
                                        AreaRef(t.block->area) +
                                        " (its values stay): it stays with the sheet it was read for.");
     }
-    conditions += NewConditions(ctx, ws);
+    std::set<long> priorities = KeptPriorities(ws);
+    for (const OpaqueXml& x : CopiedConditions(ctx, ws, priorities))
+        conditions += ctx.opaque.Place(x, part, rels, kSheetScope);
+    conditions += NewConditions(ctx, ws, priorities);
     auto keptElements = [&](std::string_view slot) {
         auto it = keptSlots.find(slot);
         return it == keptSlots.end() ? std::string() : it->second;

@@ -636,6 +636,7 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
     if (xfs_.empty()) xfs_.push_back(XfRecord{});
     for (pugi::xml_node dxf : Children(Child(sheet, "dxfs"), "dxf")) {
         Look look;
+        look.xml = NodeXml(dxf);
         if (pugi::xml_node font = Child(dxf, "font")) {
             FontDelta delta = ReadFontDelta(font, theme, indexed_);
             look.bold = delta.bold;

@@ -87,6 +87,7 @@ public:
     struct Look {
         std::optional<long> fontColor, fillColor;
         std::optional<bool> bold, italic;
+        std::string xml; // the <dxf> as written, for a copy into another workbook
     };
     const std::vector<Look>& Looks() const { return looks_; }
     // Number formats the engine refused, kept as General.

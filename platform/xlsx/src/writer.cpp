@@ -342,7 +342,8 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
                     w.Attr(a, v);
                     if (a == "name" && d.local) w.Attr("localSheetId", at);
                 }
-                w.Text(d.text);
+                const std::string& now = d.follows ? d.follows->References.front() : d.followedAsRead;
+                w.Text(now == d.followedAsRead ? d.text : NameFormula(now));
                 w.End();
             }
         w.End();

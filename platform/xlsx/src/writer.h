@@ -93,9 +93,15 @@ NoteParts WriteNotes(WriteContext& ctx, qelxl::Worksheet& ws, long index);
 // as it is, anything else a string.
 std::string FileFormula(qelxl::Workbook& book, const std::string& text, long fromRow, long fromCol,
                         long toRow, long toCol);
+// The priorities the rules of the sheet's kept conditional formats hold.
+std::set<long> KeptPriorities(qelxl::Worksheet& ws);
+// The number of a differential format (<dxf>) in the workbook's list, added
+// to ctx.dxfs unless it is there already.
+long DxfId(WriteContext& ctx, const std::string& dxf);
 // The <conditionalFormatting> elements of the rules made here (those a file
-// brought are kept as it wrote them), adding their formats to ctx.dxfs.
-std::string NewConditions(WriteContext& ctx, qelxl::Worksheet& ws);
+// brought are kept as it wrote them), adding their formats to ctx.dxfs and
+// their priorities, where those are taken, after those in `priorities`.
+std::string NewConditions(WriteContext& ctx, qelxl::Worksheet& ws, std::set<long>& priorities);
 // The <dxf> elements of a kept <dxfs> element; a <dxfs> of those and `added`.
 long CountDxfs(const std::string& kept);
 std::string DxfsElement(const std::string& kept, const std::vector<std::string>& added);

@@ -416,14 +416,15 @@ const Follow kFollows[] = {
      {"The formulas in Data!B1, Data!B2, Data!B3, Data!B4 are written back as the file that brought them "
       "wrote them, but rows or columns were inserted or deleted, or the formulas copied, since: they may now "
       "read other cells than they meant."}},
+    // Data!D3 (Table1[[#This Row],[Qty]]*2) reads its table by names, which
+    // lines inserted leave as they were: nothing to say of it.
     {"TheDataTableBelowARow",
      "openpyxl_kept.xlsx",
      [](Workbook& b) { b.Worksheets().Item("Data").Rows(1).Insert(); },
      "xl/worksheets/sheet1.xml",
-     {"<c r=\"B13\"", "<f t=\"dataTable\" ref=\"B13:B15\" dt2D=\"0\" dtr=\"0\" r1=\"A12\""},
-     {"The formulas in Data!D3 are written back as the file that brought them wrote them, but rows or "
-      "columns were inserted or deleted, or the formulas copied, since: they may now read other cells than "
-      "they meant."}},
+     {"<c r=\"B13\"", "<f t=\"dataTable\" ref=\"B13:B15\" dt2D=\"0\" dtr=\"0\" r1=\"A12\"",
+      "<c r=\"D3\"><f>Table1[[#This Row],[Qty]]*2</f>"},
+     {}},
     {"ThreadedCommentsBelowARow",
      "openpyxl_kept.xlsx",
      [](Workbook& b) { b.Worksheets().Item("Notes").Rows(1).Insert(); },

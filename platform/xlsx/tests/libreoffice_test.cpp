@@ -133,6 +133,13 @@ const StructuralCase kStructuralCases[] = {
     {"OneAfterAnother", "rows:3:2;cols:2:-1;rows:1:1;cols:4:1"},
 };
 
+// A sheet renamed or deleted, read by the first sheet (BuildReaders).
+const StructuralCase kSheetCases[] = {
+    {"ListsRenamed", "rename:Lists:Choices"},
+    {"ListsRenamedToANameInQuotes", "rename:Lists:Bob's lists"},
+    {"ListsDeleted", "delete:Lists:"},
+};
+
 // Our edits of the same spelling, on the first sheet.
 void Edit(Workbook& book, const std::string& edits) {
     Worksheet& ws = book.Worksheets().Item(1);
@@ -144,6 +151,11 @@ void Edit(Workbook& book, const std::string& edits) {
         at = end + 1;
         const size_t c1 = e.find(':'), c2 = e.rfind(':');
         const std::string kind = e.substr(0, c1), where = e.substr(c1 + 1, c2 - c1 - 1), how = e.substr(c2 + 1);
+        if (kind == "rename" || kind == "delete") {
+            Worksheet& named = book.Worksheets().Item(where);
+            kind == "rename" ? named.SetName(how) : static_cast<void>(named.Delete());
+            continue;
+        }
         if (kind == "cells") {
             const Range r = ws.Range(where);
             if (how == "down" || how == "right")
@@ -184,6 +196,30 @@ void BuildEditedList(Workbook& book) {
     o.Chart().ChartType = xlColumnClustered;
     o.Chart().NewSeries().SetFormula("=SERIES(S!$C$1,S!$A$2:$A$4,S!$C$2:$C$4,1)");
     ws.Shapes().AddShape(msoShapeRectangle, 500, 220, 120, 50);
+}
+
+// Data reads Lists: a drop-down of Lists!A1:A3, a format comparing with
+// Lists!B1, a link to Lists!A1, a cell formula, a chart of Lists!B1:B3
+// titled from Lists!A1.
+void BuildReaders(Workbook& book) {
+    Worksheet& data = book.Worksheets().Item(1);
+    data.SetName("Data");
+    Worksheet& lists = book.Worksheets().Count() > 1 ? book.Worksheets().Item(2) : book.Worksheets().Add(nullptr, &data);
+    lists.SetName("Lists");
+    lists.Range("A1:B3").SetValues({{"Jan", 1.0}, {"Feb", 2.0}, {"Mar", 3.0}});
+    data.Range("C2:C4").SetValues({{0.0}, {2.0}, {4.0}});
+    data.Objects().Validation.Add(Area{2, 2, 2, 2}, xlValidateList, xlValidAlertStop, xlBetween, "=Lists!$A$1:$A$3");
+    auto above = std::make_shared<FormatCondition>(
+        With(Rule(FormatCondition::Expression, 0, "=C2>Lists!$B$1"), [](auto& r) { r.FillColor = 0xCEEFC6; }));
+    above->OriginRow = 2, above->OriginCol = 3;
+    data.Objects().Formats.AddFormatCondition(Area{2, 3, 4, 3}, above);
+    data.Range("D2").SetValue("the list");
+    data.Objects().Hyperlinks.Add(Area{2, 4, 2, 4}, "", "Lists!A1");
+    data.Range("F2").SetFormula("=COUNTA(Lists!A1:A3)");
+    ChartObject& o = data.ChartObjects().Add(300, 20, 240, 160);
+    o.Chart().NewSeries().SetFormula("=SERIES(,Lists!$A$1:$A$3,Lists!$B$1:$B$3,1)");
+    o.Chart().HasTitle = true;
+    o.Chart().TitleSource = "Lists!$A$1";
 }
 
 // What a saved package says of where things stand, one sorted line each:
@@ -240,7 +276,11 @@ std::vector<std::string> Standing(const std::string& path) {
     for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell"))
         out.push_back(std::string("merge ") + m.attribute("ref").value());
     for (pugi::xml_node v : ws.child("dataValidations").children("dataValidation"))
-        out.push_back("validation " + sorted(v.attribute("sqref").value()));
+        out.push_back("validation " + sorted(v.attribute("sqref").value()) + " " +
+                      unquoted(v.child_value("formula1")));
+    for (pugi::xml_node h : ws.child("hyperlinks").children("hyperlink"))
+        if (*h.attribute("location").value())
+            out.push_back(std::string("link ") + h.attribute("ref").value() + " " + unquoted(h.attribute("location").value()));
     if (pugi::xml_node f = ws.child("autoFilter")) out.push_back(std::string("filter ") + f.attribute("ref").value());
     for (const std::string& part : xlsxtest::PackageParts(path)) {
         if (part.rfind("xl/tables/", 0) == 0 && part.find("_rels") == std::string::npos) {
@@ -371,6 +411,18 @@ public:
             s.path = dir + "/charts_copied.xlsx";
             xl::saveWorkbook(*s.book, s.path);
         }
+        // openpyxl's conditional formats with cells copied and cut through
+        // them: beside themselves, onto another sheet, and away.
+        {
+            Saved& s = saved["conditions_pasted"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/conditions_book.xlsx");
+            Worksheet& data = s.book->Worksheets().Item("Data");
+            data.Range("C2:D3").Copy(data.Range("F2"));
+            data.Range("C5:C6").Cut(data.Range("H5"));
+            data.Range("C4").Copy(s.book->Worksheets().Item("Lists").Range("C4"));
+            s.path = dir + "/conditions_pasted.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
         // Files other programs wrote, through our open and save: read before
         // and after by both programs.
         for (const char* file : kFromOtherPrograms) {
@@ -394,6 +446,21 @@ public:
                 xl::saveWorkbook(book, dir + "/edited-" + c.name + "-ours.xlsx");
             }
         }
+        // A sheet others read, renamed and deleted by both programs.
+        {
+            Saved& s = saved["edited-readers"];
+            s.book = &s.app->Workbooks().Add();
+            BuildReaders(*s.book);
+            s.path = dir + "/edited-readers.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+            for (const StructuralCase& c : kSheetCases) {
+                Application app;
+                app.SetDisplayAlerts(false);
+                Workbook& book = xl::openWorkbook(app, s.path);
+                Edit(book, c.edits);
+                xl::saveWorkbook(book, dir + "/edited-" + c.name + "-ours.xlsx");
+            }
+        }
         // Our renderer's pictures beside LibreOffice's.
         qel::sheetview::ViewOptions options;
         qel::sheetview::WritePng(saved["diagram"].book->Worksheets().Item(1), Area{1, 1, 30, 9},
@@ -408,7 +475,7 @@ public:
         std::vector<xlsxtest::ReadJob> jobs;
         for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
                                  "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual",
-                                 "chartsheet_moved", "charts_copied"}) {
+                                 "chartsheet_moved", "charts_copied", "conditions_pasted"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
             j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name).rfind("chart", 0) != 0;
@@ -423,6 +490,14 @@ public:
         for (const StructuralCase& c : kStructuralCases) {
             xlsxtest::ReadJob j;
             j.file = saved["edited-list"].path;
+            j.libreoffice = j.openpyxl = false;
+            j.resaveAs = dir + "/edited-" + c.name + "-libreoffice.xlsx";
+            j.edits = c.edits;
+            jobs.push_back(j);
+        }
+        for (const StructuralCase& c : kSheetCases) {
+            xlsxtest::ReadJob j;
+            j.file = saved["edited-readers"].path;
             j.libreoffice = j.openpyxl = false;
             j.resaveAs = dir + "/edited-" + c.name + "-libreoffice.xlsx";
             j.edits = c.edits;
@@ -600,6 +675,24 @@ TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {
     EXPECT_EQ(seen, made);
 }
 
+// Conditional formats copied beside themselves, onto another sheet and cut
+// away stand where the cells went, each reading from its own cells: the
+// rule over Data's loads reads its threshold on Lists from every one.
+TEST(LibreOffice, FindsConditionalFormatsWhereCellsWereCopiedAndCut) {
+    std::multiset<std::string> seen;
+    for (const auto& r : Files::Of("conditions_pasted").libreoffice.Records("condformat")) {
+        std::string fields;
+        for (size_t k = 1; k < r.size(); ++k)
+            fields += (k > 1 ? "\t" : "") + r[k];
+        seen.insert(fields);
+    }
+    EXPECT_EQ(seen, (std::multiset<std::string>{
+                        "Data.C2:C4,Data.F2:F3,Data.H5:H6\tcondition\t24\tC2>$Lists.$B$1\t\tauto\tFFC7CE\t-",
+                        "Data.D2:D6,Data.G2:G3\tother\t2",
+                        "Data.B2:B6\tcondition\t2\t3\t\tauto\tauto\tb",
+                        "Lists.C4\tcondition\t24\tC4>$Lists.$B$1\t\tauto\tFFC7CE\t-"}));
+}
+
 // Where LibreOffice answers otherwise for a reason of its own: the formula,
 // our value, LibreOffice's, and why.
 struct Otherwise {
@@ -721,6 +814,62 @@ TEST(LibreOffice, MakesTheSameStructuralEditsAsWe) {
         const std::vector<std::string> ours = Standing(dir + "/edited-" + c.name + "-ours.xlsx");
         const std::vector<std::string> theirs = Standing(dir + "/edited-" + c.name + "-libreoffice.xlsx");
         EXPECT_FALSE(ours.empty());
+        EXPECT_EQ(xlsxtest::Lines(ours), xlsxtest::Lines(theirs));
+    }
+}
+
+// A sheet that validation, a conditional format, a link, a cell formula and a
+// chart read, renamed and deleted by LibreOffice and by us: the saved files
+// name the same cells, but where LibreOffice keeps less than we do. Each line
+// only ours has, each only LibreOffice's has, and why ours is right.
+struct SheetOtherwise {
+    const char* edit; // a case of kSheetCases
+    const char* ours;
+    const char* libreoffice;
+    const char* reason;
+};
+
+constexpr const char* kTitleAsText =
+    "LibreOffice reads a chart's title taken from a cell as a text of its own, and writes no reference for it: "
+    "the title no longer shows what the cell holds";
+constexpr const char* kLinkAsText =
+    "LibreOffice keeps a link's place as the text it read, naming a sheet the workbook no longer has: the link "
+    "leads nowhere";
+constexpr const char* kChartOnAnotherSheet =
+    "LibreOffice gives the deleted sheet's chart ranges to the sheet before it: the chart silently plots other "
+    "cells, where a cell formula reading them shows #REF!";
+
+const SheetOtherwise kSheetOtherwise[] = {
+    {"ListsRenamed", "chart Choices!$A$1", "", kTitleAsText},
+    {"ListsRenamed", "link D2 Choices!A1", "link D2 Lists!A1", kLinkAsText},
+    {"ListsRenamedToANameInQuotes", "chart Bobs lists!$A$1", "", kTitleAsText},
+    {"ListsRenamedToANameInQuotes", "link D2 Bobs lists!A1", "link D2 Lists!A1", kLinkAsText},
+    // Ours: the title's, the categories' and the values' references.
+    {"ListsDeleted", "chart #REF!", "", kTitleAsText},
+    {"ListsDeleted", "chart #REF!", "chart Data!$A$1:$A$3", kChartOnAnotherSheet},
+    {"ListsDeleted", "chart #REF!", "chart Data!$B$1:$B$3", kChartOnAnotherSheet},
+    {"ListsDeleted", "link D2 #REF!", "link D2 Lists!A1", kLinkAsText},
+};
+
+TEST(LibreOffice, FollowsRenamedAndDeletedSheetsAsWe) {
+    const std::string dir = xlsxtest::ArtefactDir();
+    for (const StructuralCase& c : kSheetCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> ours = Standing(dir + "/edited-" + c.name + "-ours.xlsx");
+        std::vector<std::string> theirs = Standing(dir + "/edited-" + c.name + "-libreoffice.xlsx");
+        EXPECT_FALSE(ours.empty());
+        for (const SheetOtherwise& o : kSheetOtherwise) {
+            if (c.name != std::string(o.edit)) continue;
+            // Each difference is there, or it is no longer one.
+            for (auto [lines, line] : {std::pair{&ours, o.ours}, std::pair{&theirs, o.libreoffice}}) {
+                if (!*line) continue;
+                const auto at = std::find(lines->begin(), lines->end(), std::string(line));
+                if (at == lines->end())
+                    ADD_FAILURE() << "no longer there: " << line << " (" << o.reason << ")";
+                else
+                    lines->erase(at);
+            }
+        }
         EXPECT_EQ(xlsxtest::Lines(ours), xlsxtest::Lines(theirs));
     }
 }

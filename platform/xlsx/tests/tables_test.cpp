@@ -3,18 +3,25 @@
 // move with lines before them; a table's columns come and go with its sheet's
 // columns, a column inserted inside named in its header cell; an edit that
 // would cut a table's header from it, or shift part of its cells, is refused.
+// Deleting a column that formulas a file brought name (structured references)
+// asks first, naming those formulas only, and turns what named it to #REF!.
 #include "books.h"
 #include "kept_fixture.h"
 #include "package.h"
 #include "parts.h"
 
 #include "qel/error.h"
+#include "qel/msgbox.h"
+#include "qel/sheet/fileaccess.h"
+#include "qel/sheet/useractions.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,5 +251,113 @@ TEST_P(TableEditsRefused, SayWhyAndLeaveTheTableAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Edits, TableEditsRefused, ::testing::ValuesIn(kTableRefusals),
                          [](const ::testing::TestParamInfo<TableRefusal>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------ columns that formulas name
+
+struct ColumnDeleted {
+    const char* name;
+    const char* lines;            // deleted
+    std::optional<int> answer;    // the person's to the question; none: a program deletes, unasked
+    const char* question;         // "" when none is asked
+    std::map<std::string, std::string> formulas; // cell: formula after
+    std::vector<std::string> refs;               // the cells that show #REF!
+    std::vector<std::string> columns;            // of the saved table
+};
+
+void PrintTo(const ColumnDeleted& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char* const kQtyQuestion =
+    "The formulas in S!D2, S!D3, S!D4, S!I7 name what this deletion takes away (the column \"Qty\" of the "
+    "table \"Orders\"): they would show #REF!.\n\nDelete anyway?";
+
+const ColumnDeleted kColumnsDeleted[] = {
+    {"KeptWhenThePersonCancels",
+     "B:B",
+     qel::vbCancel,
+     kQtyQuestion,
+     {{"D2", "=Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]"},
+      {"D4", "=[@Qty]*[@Cost]"},
+      {"I6", "=SUM(Orders[Cost])"},
+      {"I7", "=SUM(Orders[Qty])"}},
+     {},
+     {"Part", "Qty", "Cost", "Total"}},
+    {"MadeWhenThePersonAgrees",
+     "B:B",
+     qel::vbOK,
+     kQtyQuestion,
+     {{"C2", "=#REF!*Orders[[#This Row],[Cost]]"},
+      {"C3", "=#REF!*Orders[[#This Row],[Cost]]"},
+      {"C4", "=#REF!*[@Cost]"},
+      {"H6", "=SUM(Orders[Cost])"},
+      {"H7", "=SUM(#REF!)"},
+      {"H8", "=Orders[[#Headers],[Part]]"}},
+     {"C2", "C3", "C4", "H7"},
+     {"Part", "Cost", "Total"}},
+    {"MadeUnaskedByAProgram",
+     "B:B",
+     std::nullopt,
+     "",
+     {{"C2", "=#REF!*Orders[[#This Row],[Cost]]"}, {"H6", "=SUM(Orders[Cost])"}, {"H7", "=SUM(#REF!)"}},
+     {"C2", "C3", "C4", "H7"},
+     {"Part", "Cost", "Total"}},
+    // A column no formula names: nothing to ask.
+    {"AColumnNoFormulaNames",
+     "D:D",
+     qel::vbOK,
+     "",
+     {{"H6", "=SUM(Orders[Cost])"}, {"H7", "=SUM(Orders[Qty])"}, {"H8", "=Orders[[#Headers],[Part]]"}},
+     {},
+     {"Part", "Qty", "Cost"}},
+    // The whole table: every formula that names it.
+    {"TheWholeTable",
+     "1:4",
+     qel::vbOK,
+     "The formulas in S!I6, S!I7, S!I8 name what this deletion takes away (the table \"Orders\"): they would "
+     "show #REF!.\n\nDelete anyway?",
+     {{"I2", "=SUM(#REF!)"}, {"I3", "=SUM(#REF!)"}, {"I4", "=#REF!"}},
+     {"I2", "I3", "I4"},
+     {}},
+};
+
+class TableColumnsDeleted : public ::testing::TestWithParam<ColumnDeleted> {};
+
+TEST_P(TableColumnsDeleted, AskFirstAndTurnWhatNamedThemToRef) {
+    const ColumnDeleted& c = GetParam();
+    Application app;
+    // TableBook with formulas that name the table's columns.
+    Workbook& book = xl::openWorkbookFromBytes(app, madebooks::TableBookIn(xlsxtest::ArtefactDir(), true),
+                                               "tables-named.xlsx");
+    Worksheet& ws = book.Worksheets().Item(1);
+    ASSERT_TRUE(FormulaAt(ws, 4, 4).held);
+    qel::msgbox::Script boxes;
+    if (c.answer) {
+        boxes.Answer(*c.answer);
+        UserActions user(app);
+        const EntryResult done = user.Delete(ws.Range(c.lines), 0);
+        EXPECT_EQ(done, *c.answer == qel::vbOK ? EntryResult::Accepted : EntryResult::Refused);
+    } else {
+        ws.Range(c.lines).Delete();
+    }
+    std::vector<std::string> asked;
+    for (const qel::msgbox::Record& r : boxes.Shown())
+        asked.push_back(r.request.prompt);
+    EXPECT_EQ(asked, *c.question ? std::vector<std::string>{c.question} : std::vector<std::string>{});
+    for (const auto& [cell, formula] : c.formulas)
+        EXPECT_EQ(ws.Range(cell).Formula(), formula) << cell;
+    for (const std::string& cell : c.refs)
+        EXPECT_EQ(HeldValue(ws, ws.Range(cell).Row(), ws.Range(cell).Column()), Variant(qel::CellError{xlErrRef}))
+            << cell;
+    // The save says nothing more of them: what the edit broke was said before.
+    xl::SaveReport report;
+    const std::string path = KeptFile(std::string("tables-named-") + c.name + ".xlsx");
+    xl::saveWorkbookCopy(book, path, &report);
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+    EXPECT_EQ(ReadSaved(path).columns, c.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, TableColumnsDeleted, ::testing::ValuesIn(kColumnsDeleted),
+                         [](const ::testing::TestParamInfo<ColumnDeleted>& i) { return std::string(i.param.name); });
 
 } // namespace

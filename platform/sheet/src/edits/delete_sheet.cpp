@@ -6,6 +6,12 @@
 
 namespace qelxl::detail {
 
+AbsRef CutRef(const AbsRef& in, int sheet) {
+    AbsRef out = in;
+    if (in.sheet == sheet) out.kind = RefSpec::Bad, out.sheet = 0;
+    return out;
+}
+
 void Edits::SheetDeleted(SheetStore& st) {
     const int sid = st.id;
     model_->FollowSheetDeleted(*st.sheet);
@@ -40,11 +46,7 @@ void Edits::SheetDeleted(SheetStore& st) {
                 f[fid].mark = seen;
                 readers.push_back(fid);
             });
-    auto cut = [&](const AbsRef& a) {
-        AbsRef b = a;
-        if (a.sheet == sid) b.kind = RefSpec::Bad, b.sheet = 0;
-        return b;
-    };
+    auto cut = [&](const AbsRef& a) { return CutRef(a, sid); };
     std::vector<std::pair<int, CodePtr>> renamed;
     std::vector<int> dropped;
     for (size_t id = 0; id < names.size(); ++id) {

@@ -32,6 +32,8 @@ namespace qelxl::detail {
 bool ShiftSpan(long& a1, long& a2, bool single, long first, long count, long maxLine);
 // A reference after `e`; Bad when what it names was deleted.
 AbsRef AdjustRef(const AbsRef& in, const StructuralEdit& e);
+// A reference once the sheet `sheet` went: #REF! when it read that sheet.
+AbsRef CutRef(const AbsRef& in, int sheet);
 // Where a cell goes through `e`; false when it is deleted.
 bool MovePoint(long& r, long& c, const StructuralEdit& e);
 // The blocks of `block`'s size with the top-left at (row, col), `down` times

@@ -1,5 +1,7 @@
-// What follows a structural edit above the engine: the sheets' formats and
-// drawing objects and the workbook's edit followers. What changed is counted
+// What follows an edit above the engine: every formula text the workbook
+// holds outside the cells' compiled formulas (the sheets' objects, the
+// workbook's edit followers, formulas kept as written), in one walk for
+// every edit, and the sheets' formats and drawing objects. What changed is counted
 // where it was written (Workbook::Revision).
 #include "model/model.h"
 
@@ -11,6 +13,25 @@
 namespace qelxl {
 
 using namespace detail;
+
+void FollowEverywhere(Workbook& book, const FormulaEdit& e) {
+    KeepWorkbookParts(book);
+    // What deleted lines take of tables, while the tables stand as before.
+    const std::vector<TableCut> cuts = e.kind == FormulaEdit::Lines && e.lines.count < 0
+                                           ? TableCutsBy(const_cast<Worksheet&>(*e.sheet), e.lines)
+                                           : std::vector<TableCut>{};
+    Worksheets& sheets = book.Worksheets();
+    for (long i = 1; i <= sheets.Count(); ++i)
+        sheets.Item(i).Objects().Follow(e);
+    // A copy: a follower may leave the list as it follows (its sheet goes).
+    const std::vector<EditFollower*> followers = book.GetEngine().followers;
+    for (EditFollower* fo : followers)
+        fo->Follow(e);
+    if (e.kind != FormulaEdit::Lines)
+        FollowHeldFormulas(book, e);
+    else if (!cuts.empty())
+        RewriteHeldFormulas(FormulasBrokenBy(book, *e.sheet, cuts), true);
+}
 
 namespace {
 
@@ -31,21 +52,9 @@ public:
         ws.Objects().FollowLines(rows, start, delta);
     }
     void FollowEdit(const StructuralEdit& e) override {
-        KeepWorkbookParts(book_);
-        Worksheets& sheets = book_.Worksheets();
-        for (long i = 1; i <= sheets.Count(); ++i)
-            sheets.Item(i).Objects().OnStructuralEdit(e);
-        for (EditFollower* fo : book_.GetEngine().followers)
-            fo->OnStructuralEdit(e);
+        FollowEverywhere(book_, FormulaEdit::Of(e));
     }
-    void FollowSheetDeleted(Worksheet& ws) override {
-        KeepWorkbookParts(book_);
-        for (EditFollower* fo : book_.GetEngine().followers)
-            fo->OnSheetDeleted(ws);
-        Worksheets& sheets = book_.Worksheets();
-        for (long i = 1; i <= sheets.Count(); ++i)
-            if (Worksheet& sh = sheets.Item(i); &sh != &ws) sh.Objects().OnSheetDeleted(ws);
-    }
+    void FollowSheetDeleted(Worksheet& ws) override { FollowEverywhere(book_, FormulaEdit::Deleted(ws)); }
     void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst, const std::vector<Area>& to) override {
         dst.Objects().CopyCells(src.Objects(), from, to, FormulaMoverFor(dst.Parent()));
     }
@@ -56,6 +65,7 @@ public:
         for (const Area& a : &src == &dst ? Subtract(from, to) : std::vector<Area>{from}) {
             left.Formats.ClearFormats(a);
             left.Formats.UnMerge(a);
+            left.Formats.ClearConditions(a, RuleMoverFor(src.Parent()));
             left.Comments.Clear(a);
             left.Hyperlinks.Delete(a);
             left.Validation.Delete(a);

@@ -5,6 +5,7 @@
 #include "qel/sheet/fileaccess.h"
 
 #include "engine.h"
+#include "formula/mentions.h"
 #include "values/textutil.h"
 
 #include "qel/sheet/shapes.h"
@@ -62,17 +63,9 @@ namespace {
 // Rows and columns inserted or deleted where a held formula's text may be
 // touched by them: on its own sheet and on every sheet the text names.
 uint64_t EditsConcerning(const Engine& e, std::string_view text, int sheet) {
-    std::string upper = UpperText(text);
+    const std::vector<SheetMention> named = ReadMentions(text).sheets;
     auto names = [&](const std::string& name) {
-        std::string n = UpperText(name), quoted = "'";
-        for (char c : n)
-            quoted += c == '\'' ? std::string("''") : std::string(1, c);
-        if (upper.find(quoted + "'!") != std::string::npos) return true;
-        for (size_t at = upper.find(n + "!"); at != std::string::npos; at = upper.find(n + "!", at + 1)) {
-            const unsigned char before = at ? static_cast<unsigned char>(upper[at - 1]) : ' ';
-            if (!std::isalnum(before) && before != '_' && before != '.' && before < 0x80) return true;
-        }
-        return false;
+        return std::any_of(named.begin(), named.end(), [&](const SheetMention& m) { return EqualsNoCase(m.sheet, name); });
     };
     uint64_t n = 0;
     for (const auto& [id, count] : e.edits.sheetEdits) {
@@ -103,8 +96,12 @@ StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
         const Place at = Where(rec);
         out.held = true;
         out.origin = HeldOrigin{code.heldSheet, code.heldRow, code.heldCol, code.heldEdits};
-        out.moved = code.heldSheet != ws.Id() || code.heldRow != at.orow || code.heldCol != at.ocol ||
-                    code.heldEdits != EditsConcerning(e, code.heldText, code.heldSheet);
+        // A text that reads cells by their names alone (structured
+        // references, names) means them wherever lines moved.
+        out.moved = code.heldSheet != ws.Id() ||
+                    (ReadMentions(code.heldText).byPlace &&
+                     (code.heldRow != at.orow || code.heldCol != at.ocol ||
+                      code.heldEdits != EditsConcerning(e, code.heldText, code.heldSheet)));
     }
     return out;
 }

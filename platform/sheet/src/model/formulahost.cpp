@@ -3,6 +3,9 @@
 #include "engine.h"
 #include "qel/error.h"
 
+#include <memory>
+#include <string>
+
 namespace qelxl {
 
 using namespace detail;
@@ -20,6 +23,21 @@ std::string MoveFormula(Workbook& book, std::string_view formula, long fromRow, 
 SheetObjects::FormulaMover FormulaMoverFor(Workbook& book) {
     return [&book](const std::string& f, long fr, long fc, long tr, long tc) {
         return MoveFormula(book, f, fr, fc, tr, tc);
+    };
+}
+
+FormatGrid::RuleMover RuleMoverFor(Workbook& book) {
+    return [&book](const FormatCondition& rule, long fr, long fc, long tr, long tc) {
+        auto moved = std::make_shared<FormatCondition>(rule);
+        try {
+            for (std::string* f : {&moved->Formula1, &moved->Formula2})
+                if (!f->empty() && (*f)[0] == '=') *f = MoveFormula(book, *f, fr, fc, tr, tc);
+        } catch (const qel::Error&) {
+            return std::shared_ptr<const FormatCondition>();
+        }
+        moved->OriginRow = tr;
+        moved->OriginCol = tc;
+        return std::shared_ptr<const FormatCondition>(std::move(moved));
     };
 }
 
@@ -55,10 +73,7 @@ std::vector<qel::Variant> SheetFormulaHost::ListValues(std::string_view formula,
     Worksheet* ws = sheet_;
     size_t bang = ref.rfind('!');
     if (bang != std::string::npos) {
-        std::string name = ref.substr(0, bang);
-        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
-            name = name.substr(1, name.size() - 2);
-        ws = sheet_->Parent().Worksheets().Find(name);
+        ws = sheet_->Parent().Worksheets().Find(UnquotedSheetName(ref.substr(0, bang)));
         ref = ref.substr(bang + 1);
         if (!ws) return {};
     }

@@ -7,6 +7,7 @@
 
 #include "qel/error.h"
 #include "qel/sheet/annotations.h"
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qelxl {
 
@@ -39,6 +41,35 @@ inline constexpr const char* kSheetNameTakenText =
 
 // What follows the engine's structural edits in the object model (edit_model.cpp).
 std::unique_ptr<detail::EditModel> WorkbookEdits(Workbook& book);
+// Every formula text the workbook holds outside its compiled formulas
+// follows `e`: the one walk of every edit (edit_model.cpp).
+void FollowEverywhere(Workbook& book, const FormulaEdit& e);
+
+// Formulas kept as written (held_formulas.cpp): one on its sheet's cells
+// (an array's block), its text with "=", the text it takes, where it was read.
+struct HeldFormula {
+    Worksheet* sheet;
+    Area block;
+    bool array;
+    std::string text, now;
+    HeldOrigin origin;
+};
+// Those that name the sheet renamed or deleted take its new name or #REF!.
+void FollowHeldFormulas(Workbook& book, const FormulaEdit& e);
+// What deleting lines of `ws` takes of its tables, told before the edit.
+std::vector<TableCut> TableCutsBy(Worksheet& ws, const StructuralEdit& e);
+// The formulas kept as written that name a column, or a whole table, that
+// `cuts` take from the sheet `edited`, each with its text after (those
+// structured references #REF!): as the cells and tables stand now, before
+// the edit `coming` (whose deleted cells' formulas go with them) or after it.
+std::vector<HeldFormula> FormulasBrokenBy(Workbook& book, const Worksheet& edited, const std::vector<TableCut>& cuts,
+                                          const StructuralEdit* coming = nullptr);
+// Each of `list` takes its new text (showing #REF! when `cut`), written as
+// any cell is, so the open edit record keeps it as it was.
+void RewriteHeldFormulas(const std::vector<HeldFormula>& list, bool cut);
+// The question before a person's deletion that breaks `broken`: which
+// formulas, and what of the tables goes.
+std::string BrokenFormulasQuestion(const std::vector<HeldFormula>& broken, const std::vector<TableCut>& cuts);
 
 inline bool WholeRows(const Area& a) {
     return a.col1 == 1 && a.col2 == kMaxColumns;
@@ -65,6 +96,9 @@ inline bool LinesAllowed(const Worksheet& ws, bool rows, LineEdit edit) {
 inline bool LinesAllowed(const Worksheet& ws, const Area& lines, LineEdit edit) {
     return (WholeRows(lines) || WholeColumns(lines)) && LinesAllowed(ws, WholeRows(lines), edit);
 }
+
+// Range.Delete's edit of the area `a` (whole lines, or cells shifted by `shift`).
+StructuralEdit DeletionOf(const Worksheet& ws, const Area& a, long shift);
 
 inline void CheckArea(const Area& a) {
     if (a.row1 < 1 || a.col1 < 1 || a.row2 > kMaxRows || a.col2 > kMaxColumns || a.row1 > a.row2 ||

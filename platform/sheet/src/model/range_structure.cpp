@@ -2,12 +2,14 @@
 #include "model/model.h"
 
 #include <algorithm>
+#include <string>
 
 namespace qelxl {
 
 using namespace detail;
 
 namespace {
+const char* const kArrayPartText = "You cannot change part of an array.";
 const char* const kCutIntoAnotherBookText =
     "Cut cells move only within their own workbook, where the formulas that read them follow them. To put them "
     "into another workbook, copy them, paste them there and delete them where they were.";
@@ -137,25 +139,20 @@ void Range::Delete(long shift) const {
     std::sort(areas.begin(), areas.end(), [](const Area& x, const Area& y) {
         return x.row1 != y.row1 ? x.row1 > y.row1 : x.col1 > y.col1;
     });
-    for (const Area& a : areas) {
-        StructuralEdit ed;
-        ed.sheet = &ws;
-        bool rows = WholeRows(a) ? true : WholeColumns(a) ? false : shift != xlShiftToLeft;
-        if (rows) {
-            ed.kind = StructuralEdit::Rows;
-            ed.first = a.row1;
-            ed.count = -a.Rows();
-            ed.bandFirst = a.col1;
-            ed.bandLast = a.col2;
-        } else {
-            ed.kind = StructuralEdit::Columns;
-            ed.first = a.col1;
-            ed.count = -a.Columns();
-            ed.bandFirst = a.row1;
-            ed.bandLast = a.row2;
-        }
-        e.ApplyStructuralEdit(ws, ed);
-    }
+    for (const Area& a : areas)
+        e.ApplyStructuralEdit(ws, DeletionOf(ws, a, shift));
+}
+
+StructuralEdit DeletionOf(const Worksheet& ws, const Area& a, long shift) {
+    StructuralEdit ed;
+    ed.sheet = &ws;
+    const bool rows = WholeRows(a) ? true : WholeColumns(a) ? false : shift != xlShiftToLeft;
+    ed.kind = rows ? StructuralEdit::Rows : StructuralEdit::Columns;
+    ed.first = rows ? a.row1 : a.col1;
+    ed.count = -(rows ? a.Rows() : a.Columns());
+    ed.bandFirst = rows ? a.col1 : a.row1;
+    ed.bandLast = rows ? a.col2 : a.row2;
+    return ed;
 }
 
 void Range::Copy() const {
@@ -233,10 +230,22 @@ void Range::Cut(const Range& destination) const {
     // Workbooks hold no references to each other: the formulas and names
     // that read the cells could not follow them there.
     if (&ws.Parent() != &dst.Parent()) qel::Raise(1004, "Range", kCutIntoAnotherBookText);
-    if (SplitsArray(ws, a) || SplitsArray(dst, to.First()))
-        qel::Raise(1004, "Range", "You cannot change part of an array.");
+    if (std::string why = CutRefusal(*this); !why.empty()) qel::Raise(1004, "Range", why);
+    if (SplitsArray(dst, to.First())) qel::Raise(1004, "Range", kArrayPartText);
     ws.Parent().GetEngine().MoveCells(ws, a, dst, to.First().row1, to.First().col1);
     CopyLines(ws, a, dst, {to.First()});
+}
+
+std::string CutRefusal(const Range& source) {
+    Worksheet& ws = source.Parent();
+    const Area& a = source.AreaList().front();
+    // A merged cell cut apart would leave part of itself behind, or take
+    // what it shows to where the rest of it does not go.
+    for (const Area& m : ws.Objects().Formats.MergesIn(a))
+        if (m.row1 < a.row1 || m.row2 > a.row2 || m.col1 < a.col1 || m.col2 > a.col2)
+            return "Cannot cut part of a merged cell: select all of it, or unmerge it first.";
+    if (SplitsArray(ws, a)) return kArrayPartText;
+    return {};
 }
 
 CutReach CutReaders(const Range& source, const Range& destination) {

@@ -301,29 +301,63 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     return EntryResult::Accepted;
 }
 
-std::optional<Area> UserActions::EntriesArea(const Range& at, const std::vector<std::vector<std::string>>& rows) {
+namespace {
+
+// Where another program's rows land: the sheet's row for each of them, and
+// the blocks of rows that follow one another; nothing past the sheet's end.
+struct EntryLanding {
+    std::vector<long> lines;
+    std::vector<Area> blocks;
+    Area Span() const { return {blocks.front().row1, blocks.front().col1, blocks.back().row2, blocks.back().col2}; }
+};
+
+std::optional<EntryLanding> EntryLandingOf(const Range& at, const std::vector<std::vector<std::string>>& rows,
+                                     const UserActions::PassedRows& passed) {
     size_t width = 1;
     for (const std::vector<std::string>& row : rows)
         width = std::max(width, row.size());
     const Area& first = at.AreaList().front();
-    const Area block{first.row1, first.col1, first.row1 + static_cast<long>(std::max<size_t>(rows.size(), 1)) - 1,
-                     first.col1 + static_cast<long>(width) - 1};
-    if (block.row2 > kMaxRows || block.col2 > kMaxColumns) return std::nullopt;
-    return block;
+    const long lastColumn = first.col1 + static_cast<long>(width) - 1;
+    if (lastColumn > kMaxColumns) return std::nullopt;
+    EntryLanding out;
+    long r = first.row1;
+    for (size_t k = 0; k < std::max<size_t>(rows.size(), 1); ++k, ++r) {
+        while (passed && r <= kMaxRows && passed(r))
+            ++r;
+        if (r > kMaxRows) return std::nullopt;
+        out.lines.push_back(r);
+        if (!out.blocks.empty() && out.blocks.back().row2 == r - 1)
+            out.blocks.back().row2 = r;
+        else
+            out.blocks.push_back({r, first.col1, r, lastColumn});
+    }
+    return out;
 }
 
-EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::vector<std::string>>& rows) {
+} // namespace
+
+std::optional<Area> UserActions::EntriesArea(const Range& at, const std::vector<std::vector<std::string>>& rows,
+                                             const PassedRows& passed) {
+    const std::optional<EntryLanding> landing = EntryLandingOf(at, rows, passed);
+    if (!landing) return std::nullopt;
+    return landing->Span();
+}
+
+EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::vector<std::string>>& rows,
+                                      const PassedRows& passed) {
     changes_ = {};
     Worksheet& ws = at.Parent();
     Workbook& book = ws.Parent();
     if (rows.empty()) return EntryResult::Refused;
-    const std::optional<Area> fits = EntriesArea(at, rows);
-    if (!fits) {
+    const std::optional<EntryLanding> landing = EntryLandingOf(at, rows, passed);
+    if (!landing) {
         Tell(kPastePastEndText, qel::vbExclamation);
         return EntryResult::Refused;
     }
-    const Area block = *fits;
-    if (Protected(ws, Range(ws, block))) {
+    const std::vector<long>& lines = landing->lines;
+    const Range filled(ws, landing->blocks);
+    const Area block = landing->Span();
+    if (Protected(ws, filled)) {
         Tell(kProtectedText, qel::vbExclamation);
         return EntryResult::Refused;
     }
@@ -344,9 +378,12 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
     placed.reserve(count);
     for (size_t k = 0; k < rows.size(); ++k)
         for (size_t j = 0; j < rows[k].size(); ++j)
-            placed.push_back({block.row1 + static_cast<long>(k), block.col1 + static_cast<long>(j), rows[k][j], {}});
+            placed.push_back({lines[k], block.col1 + static_cast<long>(j), rows[k][j], {}});
     ws.Store().ForEachIn(block, [&](long r, long c, const Cell&) {
-        if (static_cast<size_t>(c - block.col1) >= rows[static_cast<size_t>(r - block.row1)].size())
+        // A row passed over keeps what it holds.
+        const auto line = std::lower_bound(lines.begin(), lines.end(), r);
+        if (line == lines.end() || *line != r) return;
+        if (static_cast<size_t>(c - block.col1) >= rows[static_cast<size_t>(line - lines.begin())].size())
             placed.push_back({r, c, {}, {}});
     });
     // In the order of the cells, so that the first refusal told is the first the block meets.
@@ -382,7 +419,8 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
     }
     // The block lands as a copy of the program's own does: a merge it meets
     // gives way, so that no entry is written into a cell a merge hides.
-    ws.Objects().Formats.UnMerge(block);
+    for (const Area& a : landing->blocks)
+        ws.Objects().Formats.UnMerge(a);
     const bool held = holdCircle_;
     if (!held) HoldCircleNotice();
     bool moved = false;
@@ -390,8 +428,8 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
         moved = WriteTyped(ws, Area{p.r, p.c, p.r, p.c}, p.entry, p.text) || moved;
         if (p.entry.formula) held_.push_back({&ws, p.r, p.c});
     }
-    app_->FireSheetChange(ws, Range(ws, block));
-    Finish(ws, {block});
+    app_->FireSheetChange(ws, filled);
+    Finish(ws, landing->blocks);
     if (moved) changes_.everything = true;
     if (!held)
         if (const std::optional<std::string> circle = ReleaseCircleNotice())
@@ -753,10 +791,22 @@ EntryResult UserActions::Insert(const Range& range, long shift) {
 }
 
 EntryResult UserActions::Delete(const Range& range, long shift) {
-    return Restructure(range, false, [&] { range.Delete(shift); });
+    return Restructure(range, false, [&] { range.Delete(shift); }, [&] { return DeletionAgreed(range, shift); });
 }
 
-EntryResult UserActions::Restructure(const Range& range, bool insert, const std::function<void()>& edit) {
+bool UserActions::DeletionAgreed(const Range& range, long shift) const {
+    if (!app_->DisplayAlerts()) return true;
+    Worksheet& ws = range.Parent();
+    const StructuralEdit e = DeletionOf(ws, range.AreaList().front(), shift);
+    const std::vector<TableCut> cuts = TableCutsBy(ws, e);
+    const std::vector<HeldFormula> broken = FormulasBrokenBy(ws.Parent(), ws, cuts, &e);
+    return broken.empty() ||
+           qel::MsgBox(BrokenFormulasQuestion(broken, cuts), qel::vbOKCancel | qel::vbExclamation | qel::vbDefaultButton2,
+                       app_->Name()) == qel::vbOK;
+}
+
+EntryResult UserActions::Restructure(const Range& range, bool insert, const std::function<void()>& edit,
+                                     const std::function<bool()>& agreed) {
     changes_ = {};
     Worksheet& ws = range.Parent();
     if (ws.ProtectContents() &&
@@ -769,6 +819,7 @@ EntryResult UserActions::Restructure(const Range& range, bool insert, const std:
         return EntryResult::Refused;
     }
     try {
+        if (agreed && !agreed()) return EntryResult::Refused;
         edit();
     } catch (const qel::Error& err) {
         Tell(err.Description(), qel::vbExclamation);

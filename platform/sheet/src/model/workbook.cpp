@@ -3,6 +3,8 @@
 #include "model/model.h"
 #include "store/record.h"
 
+#include "formula/mentions.h"
+
 #include "qel/sheet/calculation.h"
 
 namespace qelxl {
@@ -154,6 +156,24 @@ std::string Workbook::AdjustFormula(std::string_view formula, Worksheet& host, l
     // compares it with what a file wrote.
     if (moved == code && nr == row && nc == column) return std::string(formula);
     return Unparse(*moved, nr, nc, engine_->pctx);
+}
+
+std::string Workbook::AdjustFormula(std::string_view formula, Worksheet& host, long row, long column,
+                                    const FormulaEdit& edit) {
+    if (edit.kind == FormulaEdit::Lines) return AdjustFormula(formula, host, row, column, edit.lines);
+    const std::string text(formula);
+    // A rename changes the name in the text, and nothing else of it.
+    if (edit.kind == FormulaEdit::SheetRenamed) return RenameSheetMentions(text, edit.was, edit.sheet->GetName());
+    // A deleted sheet's references turn to #REF! as they do in cell formulas.
+    CodePtr code;
+    try {
+        code = Compile(formula, row, column, engine_->pctx, false);
+    } catch (const qel::Error&) {
+        return CutSheetMentions(text, edit.sheet->GetName());
+    }
+    const int sid = edit.sheet->Id();
+    CodePtr cut = MapRefs(code, row, column, row, column, [&](const AbsRef& a) { return CutRef(a, sid); });
+    return cut == code ? text : Unparse(*cut, row, column, engine_->pctx);
 }
 
 Variant Workbook::Evaluate(std::string_view formula, Worksheet& host, long row, long column) {

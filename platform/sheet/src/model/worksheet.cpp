@@ -52,14 +52,10 @@ void Worksheet::SetName(std::string_view name) {
     if (Worksheet* other = book_->worksheets_.Find(name); other && other != this)
         qel::Raise(1004, "Worksheet", kSheetNameTakenText);
     if (name == name_) return;
-    KeepWorkbookParts(*book_);
     KeepOwn();
-    const std::string was = std::exchange(name_, std::string(name));
-    // Formulas keep the sheet itself; a chart series keeps its name as text.
-    for (auto& sheet : book_->sheets_)
-        sheet->Objects().OnSheetRenamed(was, name_);
-    for (EditFollower* fo : book_->GetEngine().followers)
-        if (auto* kept = dynamic_cast<KeptReferences*>(fo)) kept->OnSheetRenamed(was, name_);
+    std::string was = std::exchange(name_, std::string(name));
+    // Compiled formulas keep the sheet itself; every other text names it anew.
+    FollowEverywhere(*book_, FormulaEdit::Renamed(*this, std::move(was)));
     ++ownWrites_;
 }
 

@@ -3,6 +3,7 @@
 #include "qel/sheet/keptreferences.h"
 
 #include "engine.h"
+#include "formula/mentions.h"
 #include "values/values.h"
 
 #include "qel/error.h"
@@ -15,6 +16,12 @@
 namespace qelxl {
 
 namespace {
+
+// What a cell that names or labels a series shows: an error as its text, not
+// a type mismatch that would stop the chart from being drawn.
+std::string ShownText(const qel::Variant& v) {
+    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
+}
 
 [[noreturn]] void Fail(const char* what) {
     qel::Raise(1004, "Chart", what);
@@ -48,16 +55,6 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-// Where the "!" of a sheet-qualified reference to `sheetName` (any letter
-// case) is; npos for a literal or a reference to no sheet or another one.
-size_t BangOfRefTo(const std::string& ref, const std::string& sheetName) {
-    size_t bang = ref.rfind('!');
-    if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return std::string::npos;
-    const size_t from = ref.front() == '=' ? 1 : 0;
-    const bool named = detail::EqualsNoCase(UnquotedSheetName(ref.substr(from, bang - from)), sheetName);
-    return named ? bang : std::string::npos;
-}
-
 // The areas of a reference: itself, or each area of a union, which files
 // write in parentheses ("('Q''s'!$B$2:$B$3,'Q''s'!$B$5)"); a leading "=" is
 // left out.
@@ -73,24 +70,6 @@ std::vector<std::string> AreasOf(const std::string& ref) {
         }
     }
     return {r};
-}
-
-// `ref` with each area of a union rewritten by `f`; a single area as `f`
-// gives it.
-template <class F> std::string EachArea(const std::string& ref, F f) {
-    const std::vector<std::string> areas = AreasOf(ref);
-    if (areas.size() == 1) return f(ref);
-    std::string out = ref.front() == '=' ? "=(" : "(";
-    for (size_t i = 0; i < areas.size(); ++i)
-        out += (i ? "," : "") + f(areas[i]);
-    return out + ")";
-}
-
-bool IsPlainSheetName(const std::string& n) {
-    if (n.empty() || std::isdigit(static_cast<unsigned char>(n[0]))) return false;
-    for (char c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') return false;
-    return true;
 }
 
 } // namespace
@@ -113,11 +92,7 @@ std::string JoinSeries(const SeriesParts& p) {
 }
 
 std::string SheetPrefix(const std::string& n) {
-    if (IsPlainSheetName(n)) return n;
-    std::string sheet = "'";
-    for (char c : n)
-        sheet += c == '\'' ? std::string("''") : std::string(1, c);
-    return sheet + "'";
+    return detail::QuoteSheet(n);
 }
 
 std::string ExternalAddress(const Range& r) {
@@ -126,11 +101,7 @@ std::string ExternalAddress(const Range& r) {
 
 std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
                              const std::string& toSheet) {
-    return EachArea(ref, [&](const std::string& area) {
-        const size_t bang = BangOfRefTo(area, fromSheet);
-        if (bang == std::string::npos) return area;
-        return (area.front() == '=' ? "=" : "") + SheetPrefix(toSheet) + area.substr(bang);
-    });
+    return detail::RenameSheetMentions(ref, fromSheet, toSheet);
 }
 
 // ------------------------------------------------------------ series
@@ -231,7 +202,7 @@ std::string Series::Name() const {
     if (p && !p->name.empty()) {
         if (p->name.front() == '"') return p->name.substr(1, p->name.size() >= 2 ? p->name.size() - 2 : 0);
         auto v = Resolve(p->name);
-        if (!v.empty()) return qel::CStr(v.front());
+        if (!v.empty()) return ShownText(v.front());
     }
     return "Series" + std::to_string(PlotOrder());
 }
@@ -289,7 +260,7 @@ std::vector<std::string> Series::XValues() const {
     auto p = SplitSeries(formula_);
     if (!p || p->categories.empty()) return out;
     for (const auto& v : Resolve(p->categories))
-        out.push_back(qel::CStr(v));
+        out.push_back(ShownText(v));
     return out;
 }
 
@@ -463,7 +434,7 @@ Axis& Chart::Axes(long type, long group) {
     return const_cast<Axis&>(std::as_const(*this).Axes(type, group));
 }
 
-std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdit& e) {
+std::string FollowedRef(Workbook& book, const std::string& ref, const FormulaEdit& e) {
     if (ref.empty() || ref.front() == '"' || ref.find('!') == std::string::npos) return ref;
     std::string text = ref.front() == '=' ? ref : "=" + ref;
     // The references name their sheets, so any host cell serves that the
@@ -476,23 +447,22 @@ std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdi
     long row = 1, col = 1;
     if (!host) {
         host = const_cast<Worksheet*>(e.sheet);
-        SteadyCell(e, row, col);
+        if (e.kind == FormulaEdit::Lines) SteadyCell(e.lines, row, col);
     }
     try {
         std::string out = book.AdjustFormula(text, *host, row, col, e);
-        return out.substr(out.front() == '=' ? 1 : 0);
+        out.erase(0, !out.empty() && out.front() == '=' ? 1 : 0);
+        // A union that reads nothing any more is no reference at all.
+        const std::vector<std::string> areas = AreasOf(out);
+        if (areas.size() > 1 && std::all_of(areas.begin(), areas.end(), [](const std::string& a) { return a == "#REF!"; }))
+            return "#REF!";
+        return out;
     } catch (const qel::Error&) {
         return ref;
     }
 }
 
-std::string RefWithoutSheet(const std::string& ref, const std::string& sheetName) {
-    for (const std::string& area : AreasOf(ref))
-        if (BangOfRefTo(area, sheetName) != std::string::npos) return "#REF!";
-    return ref;
-}
-
-template <class F> void Chart::RewriteSeries(F f) {
+template <class F> void Chart::RewriteReferences(F f) {
     for (auto& s : series_) {
         auto p = SplitSeries(s->formula_);
         if (!p) continue;
@@ -500,14 +470,19 @@ template <class F> void Chart::RewriteSeries(F f) {
             *ref = f(*ref);
         s->formula_ = JoinSeries(*p);
     }
+    if (!TitleSource.empty()) TitleSource = f(TitleSource);
+    for (std::string& ref : References)
+        ref = f(ref);
 }
 
-void Chart::OnStructuralEdit(const StructuralEdit& e) {
-    RewriteSeries([&](const std::string& ref) { return MovedRef(*book_, ref, e); });
+void Chart::Follow(const FormulaEdit& e) {
+    RewriteReferences([&](const std::string& ref) { return FollowedRef(*book_, ref, e); });
 }
 
-void Chart::OnSheetDeleted(const std::string& sheetName) {
-    RewriteSeries([&](const std::string& ref) { return RefWithoutSheet(ref, sheetName); });
+std::string Chart::TitleText() const {
+    if (TitleSource.empty()) return ChartTitle;
+    std::optional<Range> cell = SeriesRange(*book_, TitleSource);
+    return cell ? cell->Cells(1, 1).Text() : std::string();
 }
 
 void Chart::Scale(double width, double height) {
@@ -528,7 +503,7 @@ void Chart::Scale(double width, double height) {
 
 void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet) {
     Assign(src);
-    OnSheetRenamed(fromSheet, toSheet);
+    RewriteReferences([&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
 }
 
 void Chart::Assign(const Chart& src) {
@@ -537,6 +512,8 @@ void Chart::Assign(const Chart& src) {
     HasLegend = src.HasLegend;
     HasTitle = src.HasTitle;
     ChartTitle = src.ChartTitle;
+    TitleSource = src.TitleSource;
+    References = src.References;
     ProtectData = src.ProtectData;
     ProtectFormatting = src.ProtectFormatting;
     ProtectSelection = src.ProtectSelection;
@@ -553,26 +530,6 @@ void Chart::Assign(const Chart& src) {
     }
 }
 
-std::vector<Series> Chart::TakeSeries() const {
-    std::vector<Series> out;
-    out.reserve(series_.size());
-    for (const auto& s : series_)
-        out.push_back(*s);
-    return out;
-}
-
-void Chart::PutSeries(const std::vector<Series>& series) {
-    series_.clear();
-    for (const Series& s : series) {
-        series_.push_back(std::make_unique<Series>(s));
-        series_.back()->chart_ = this;
-    }
-}
-
-void Chart::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
-    RewriteSeries([&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
-}
-
 // ------------------------------------------------------------ chart objects
 
 ChartObject::ChartObject(Workbook& book, double left, double top, double width, double height)
@@ -583,6 +540,7 @@ ChartObject::ChartObject(Workbook& book, double left, double top, double width, 
         place->Bind(&sink_);
     for (Counted<bool>* flag : {&Visible, &Locked, &ProtectChartObject})
         flag->Bind(&sink_);
+    Placement.Bind(&sink_);
 }
 
 void ChartObject::SetWidth(double w) {
@@ -661,11 +619,6 @@ ChartObject* ChartObjects::Find(std::string_view name) const {
     return nullptr;
 }
 
-void ChartObjects::OnSheetDeleted(const std::string& sheetName) {
-    for (auto& c : list_)
-        c->Chart().OnSheetDeleted(sheetName);
-}
-
 void ChartObjects::Delete() {
     if (list_.empty()) return;
     KeepList();
@@ -695,6 +648,7 @@ void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromShee
         c->Visible = o->Visible;
         c->Locked = o->Locked;
         c->ProtectChartObject = o->ProtectChartObject;
+        c->Placement = o->Placement;
         c->border_ = o->border_;
         c->SetFileRecord(o->FileRecord());
         c->chart_->CopyFrom(*o->chart_, fromSheet, toSheet);
@@ -703,14 +657,9 @@ void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromShee
     nextId_ = src.nextId_;
 }
 
-void ChartObjects::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
+void ChartObjects::Follow(const FormulaEdit& e) {
     for (auto& c : list_)
-        c->Chart().OnSheetRenamed(fromSheet, toSheet);
-}
-
-void ChartObjects::OnStructuralEdit(const StructuralEdit& e) {
-    for (auto& c : list_)
-        c->Chart().OnStructuralEdit(e);
+        c->Chart().Follow(e);
 }
 
 } // namespace qelxl
@@ -739,22 +688,10 @@ void KeptReferences::Keep() {
     });
 }
 
-void KeptReferences::OnStructuralEdit(const StructuralEdit& e) {
+void KeptReferences::Follow(const FormulaEdit& e) {
     Keep();
     for (std::string& ref : References)
-        ref = MovedRef(*book_, ref, e);
-}
-
-void KeptReferences::OnSheetDeleted(const Worksheet& ws) {
-    Keep();
-    for (std::string& ref : References)
-        ref = RefWithoutSheet(ref, ws.GetName());
-}
-
-void KeptReferences::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
-    Keep();
-    for (std::string& ref : References)
-        ref = RenameSheetInRef(ref, fromSheet, toSheet);
+        ref = FollowedRef(*book_, ref, e);
 }
 
 } // namespace qelxl

@@ -218,10 +218,10 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
         p.setPen(QPen(ToQColor(ChartArea.Border.Color), 1));
         p.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    if (HasTitle && !ChartTitle.empty()) {
+    if (const std::string title = HasTitle ? TitleText() : std::string(); !title.empty()) {
         p.setFont(ChartFont(p, 11, true));
         p.setPen(Qt::black);
-        p.drawText(QRectF(0, 2, ChartArea.Width, PlotArea.Top), Qt::AlignCenter, QString::fromStdString(ChartTitle));
+        p.drawText(QRectF(0, 2, ChartArea.Width, PlotArea.Top), Qt::AlignCenter, QString::fromStdString(title));
         p.setFont(font);
     }
     QRectF plot(PlotArea.InsideLeft(), PlotArea.InsideTop(), PlotArea.InsideWidth(), PlotArea.InsideHeight());

@@ -231,9 +231,10 @@ void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
     ModifyBorder(a, index, [&](BorderFormat& x) { x = b; });
 }
 
-void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule) {
+void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule,
+                                    std::shared_ptr<const ForeignObject> source) {
     KeepPlacements();
-    Condition c{a, std::move(rule), 0, 0, nullptr};
+    Condition c{a, std::move(rule), 0, 0, nullptr, std::move(source)};
     c.added = c.rule;
     if (c.rule) {
         c.dRow = c.rule->OriginRow - a.row1;
@@ -262,7 +263,8 @@ std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row
     std::vector<PlacedCondition> out;
     for (const Condition& c : conditions_)
         if (c.rule && Holds(c.area, row, col))
-            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
+            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get(),
+                              c.source.get()});
     std::stable_sort(out.begin(), out.end(),
                      [](const auto& a, const auto& b) { return a.rule->Priority < b.rule->Priority; });
     return out;
@@ -272,7 +274,8 @@ std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditions() const {
     std::vector<PlacedCondition> out;
     for (const Condition& c : conditions_)
         if (c.rule)
-            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
+            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get(),
+                              c.source.get()});
     return out;
 }
 
@@ -285,7 +288,8 @@ void FormatGrid::ChangeConditionRules(const RuleChange& change) {
         auto [at, fresh] = done.emplace(c.rule.get(), nullptr);
         if (fresh)
             at->second =
-                change({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
+                change({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get(),
+                              c.source.get()});
         if (at->second) {
             KeepPlacements();
             c.rule = at->second;

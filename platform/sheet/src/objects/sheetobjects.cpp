@@ -26,7 +26,7 @@ SheetObjects::~SheetObjects() {
     if (following_) book_->RemoveEditFollower(this);
 }
 
-std::string SheetObjects::Adjust(const std::string& formula, long row, long col, const StructuralEdit& e) {
+std::string SheetObjects::Adjust(const std::string& formula, long row, long col, const FormulaEdit& e) {
     if (formula.empty() || formula[0] != '=') return formula; // a constant or a list of items
     try {
         return book_->AdjustFormula(formula, *sheet_, row, col, e);
@@ -182,42 +182,99 @@ std::string AnchorRefusal(const AnchorArea& anchor, const StructuralEdit& e) {
     return !all && (r.Across() || r.Inside(e) || (e.count < 0 && r.last >= r.s)) ? anchor.uncut : std::string();
 }
 
+std::optional<TableCut> TableCutBy(const std::shared_ptr<const AnchorArea>& anchor, const StructuralEdit& e) {
+    if (!anchor->table || anchor->cut || e.count >= 0) return std::nullopt;
+    const Reach r(anchor->area, e);
+    if (r.Misses(e) || r.Across()) return std::nullopt; // beside it, or refused
+    TableCut cut{anchor->name, {}, false, anchor};
+    long from = 0, to = static_cast<long>(anchor->columns.size()) - 1;
+    if (r.rows) {
+        cut.whole = e.first <= r.s && r.last >= r.t; // its data rows alone leave every column
+        if (!cut.whole) return std::nullopt;
+    } else {
+        from = std::max(e.first, r.s) - r.s;
+        to = std::min(r.last, r.t) - r.s;
+        if (from > to) return std::nullopt;
+        cut.whole = e.first <= r.s && r.last >= r.t;
+    }
+    for (long k = from; k <= to && k < static_cast<long>(anchor->columns.size()); ++k)
+        if (const long was = anchor->columns[static_cast<size_t>(k)];
+            was >= 0 && was < static_cast<long>(anchor->columnNames.size()))
+            cut.columns.push_back(anchor->columnNames[static_cast<size_t>(was)]);
+    return cut;
+}
+
 void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
-    // Formula texts first, while their anchors still say where they were written.
-    // On another sheet only a text naming a sheet can concern the edit.
-    auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
-    // Kept objects' formulas may name the edited sheet from any sheet.
+    Follow(FormulaEdit::Of(e));
+}
+
+void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
+    Follow(FormulaEdit::Deleted(ws));
+}
+
+void SheetObjects::Follow(const FormulaEdit& e) {
+    if (e.kind == FormulaEdit::SheetDeleted && e.sheet == sheet_) {
+        // Its own sheet goes, and the objects with it.
+        if (following_) book_->RemoveEditFollower(this);
+        following_ = false;
+        return;
+    }
+    const StructuralEdit* lines = e.kind == FormulaEdit::Lines ? &e.lines : nullptr;
+    const bool here = lines && lines->sheet == sheet_;
+    // Kept objects' formulas may name the edited sheet from any sheet. The
+    // other parts keep themselves as they are written.
     KeepAnchors();
+    FollowFormulas(e, here);
+    if (!here) return;
+    for (const auto& anchor : Anchors)
+        FollowAnchor(*anchor, *lines);
+    if (lines->kind == StructuralEdit::Columns && lines->count > 0)
+        for (const auto& anchor : Anchors)
+            NameNewColumns(*sheet_, *anchor);
+    Formats.OnStructuralEdit(*lines);
+    Comments.OnStructuralEdit(*lines);
+    Validation.OnStructuralEdit(*lines);
+    std::vector<Hyperlink> kept;
+    for (Hyperlink& h : Hyperlinks.Links())
+        if (AdjustArea(h.Anchor, *lines)) kept.push_back(std::move(h));
+    Hyperlinks.Links().swap(kept);
+}
+
+void SheetObjects::FollowFormulas(const FormulaEdit& e, bool here) {
+    // Every formula text the objects hold, while their anchors still say
+    // where they were written. Elsewhere, and for a sheet renamed or
+    // deleted, only a text naming a sheet can concern the edit.
+    auto concerns = [&](const std::string& f) {
+        return !f.empty() && f[0] == '=' && (here || f.find('!') != std::string::npos);
+    };
+    // Lines deleted on this sheet may take the cell a text is written at.
+    const StructuralEdit* deleting = here && e.lines.count < 0 ? &e.lines : nullptr;
     Validation.Touch();
     Hyperlinks.Touch();
     for (auto& r : Validation.RuleList()) {
         long row = r.areas.front().row1, col = r.areas.front().col1;
-        if (e.sheet == sheet_ && e.count < 0)
+        if (deleting)
             // A deletion that takes the rule's first cell and leaves others:
             // the formulas are read from the cell that becomes first.
             for (const Area& a : r.areas)
-                if (auto kept = FirstKeptCell(a, e)) {
+                if (auto kept = FirstKeptCell(a, *deleting)) {
                     std::tie(row, col) = *kept;
                     Validation.Reanchor(r, row, col);
                     break;
                 }
-        if (e.sheet != sheet_ && !namesSheet(r.v.Formula1) && !namesSheet(r.v.Formula2)) continue;
         for (std::string* f : {&r.v.Formula1, &r.v.Formula2})
-            if (!f->empty() && (*f)[0] == '=') *f = Adjust(*f, row, col, e);
+            if (concerns(*f)) *f = Adjust(*f, row, col, e);
     }
     // Conditional formats' formulas read as a cell formula at the rule's
-    // origin would after the edit; their areas move below.
+    // origin would after the edit; their areas move with the sheet's.
     Formats.ChangeConditionRules([&](const FormatGrid::PlacedCondition& p) {
         std::shared_ptr<FormatCondition> out;
-        auto concerns = [&](const std::string& f) {
-            return !f.empty() && f[0] == '=' && (e.sheet == sheet_ || namesSheet(f));
-        };
         if (!concerns(p.rule->Formula1) && !concerns(p.rule->Formula2)) return out;
         long row = p.originRow, col = p.originCol;
-        if (e.sheet == sheet_ && e.count < 0)
+        if (deleting)
             // The cells that become the area's first keep the origin's offset
             // from them, as the area's first cell does.
-            if (auto kept = FirstKeptCell(p.area, e)) {
+            if (auto kept = FirstKeptCell(p.area, *deleting)) {
                 row += kept->first - p.area.row1;
                 col += kept->second - p.area.col1;
             }
@@ -238,21 +295,20 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
         return out;
     });
     for (Hyperlink& h : Hyperlinks.Links()) {
-        if (h.SubAddress.empty() || h.SubAddress.find('!') == std::string::npos) continue;
-        long row, col;
-        SteadyCell(e, row, col);
-        std::string out = Adjust("=" + h.SubAddress, row, col, e);
-        if (out.size() > 1 && out.find("#REF!") == std::string::npos) h.SubAddress = out.substr(1);
+        if (h.SubAddress.find('!') == std::string::npos) continue;
+        long row = 1, col = 1;
+        if (here) SteadyCell(e.lines, row, col);
+        if (std::string out = Adjust("=" + h.SubAddress, row, col, e); out.size() > 1) h.SubAddress = out.substr(1);
     }
-    ChartObjects.OnStructuralEdit(e);
-    RewriteReferences(Shapes, [&](const std::string& ref) { return MovedRef(*book_, ref, e); });
+    ChartObjects.Follow(e);
+    RewriteReferences(Shapes, [&](const std::string& ref) { return FollowedRef(*book_, ref, e); });
     for (const auto& anchor : Anchors) {
         if (anchor->cut) continue;
         long row = anchor->area.row1, col = anchor->area.col1;
-        if (e.sheet == sheet_ && e.count < 0)
-            if (auto kept = FirstKeptCell(anchor->area, e)) std::tie(row, col) = *kept;
+        if (deleting)
+            if (auto kept = FirstKeptCell(anchor->area, *deleting)) std::tie(row, col) = *kept;
         for (std::string& f : anchor->formulas) {
-            if (e.sheet != sheet_ && !namesSheet(f)) continue;
+            if (!here && f.find('!') == std::string::npos) continue;
             std::string out = f;
             try {
                 if (row != anchor->area.row1 || col != anchor->area.col1)
@@ -265,19 +321,6 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
             f = std::move(out);
         }
     }
-    if (e.sheet != sheet_) return;
-    for (const auto& anchor : Anchors)
-        FollowAnchor(*anchor, e);
-    if (e.kind == StructuralEdit::Columns && e.count > 0)
-        for (const auto& anchor : Anchors)
-            NameNewColumns(*sheet_, *anchor);
-    Formats.OnStructuralEdit(e);
-    Comments.OnStructuralEdit(e);
-    Validation.OnStructuralEdit(e);
-    std::vector<Hyperlink> kept;
-    for (Hyperlink& h : Hyperlinks.Links())
-        if (AdjustArea(h.Anchor, e)) kept.push_back(std::move(h));
-    Hyperlinks.Links().swap(kept);
 }
 
 namespace {
@@ -367,6 +410,7 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
         Formats.CopyArea(formats, from, t.row1, t.col1);
         Comments.CopyArea(notes, from, t.row1 - from.row1, t.col1 - from.col1);
     }
+    Formats.CopyConditions(src.Formats, from, to, RuleMoverFor(*book_), RuleMoverFor(*src.book_));
     for (const Area& t : to) {
         Validation.Delete(t);
         Hyperlinks.Delete(t);
@@ -440,23 +484,6 @@ void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
     Foreign = src.Foreign;
 }
 
-void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
-    if (&ws == sheet_ && following_) {
-        book_->RemoveEditFollower(this);
-        following_ = false;
-    }
-    if (&ws == sheet_) return;
-    KeepAnchors();
-    ChartObjects.OnSheetDeleted(ws.GetName());
-    RewriteReferences(Shapes, [&](const std::string& ref) { return RefWithoutSheet(ref, ws.GetName()); });
-}
-
-void SheetObjects::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
-    ChartObjects.OnSheetRenamed(fromSheet, toSheet);
-    RewriteReferences(Shapes,
-                      [&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
-}
-
 namespace {
 // A point on the edit's axis after lines at `at` moved by `delta` points; an
 // end point exactly at an insertion stays (the object ends above it), unless
@@ -466,42 +493,34 @@ double Moved(double p, double at, double delta, bool isEnd, bool endsFollow) {
     double end = at - delta;
     return p >= end ? p + delta : p > at ? at : p;
 }
-template <class T> void Follow(T& start, T& size, double at, double delta, bool endsFollow) {
+template <class T> void Span(T& start, T& size, double at, double delta, bool endsFollow) {
     double s = static_cast<double>(start), e = s + static_cast<double>(size);
     double ns = Moved(s, at, delta, false, endsFollow),
            ne = std::max(ns, Moved(e, at, delta, true, endsFollow));
     start = static_cast<T>(ns);
     size = static_cast<T>(ne - ns);
 }
-template <class T>
-void Follow(Counted<T>& start, Counted<T>& size, double at, double delta, bool endsFollow) {
-    T s = start, z = size;
-    Follow(s, z, at, delta, endsFollow);
-    start = s;
-    size = z;
+// An object of `placement` (a shape's, a chart's): one anchored to the page
+// stays where it is; one that moves only keeps its size.
+template <class T> void FollowPlaced(long placement, T& start, T& size, double at, double delta, bool endsFollow) {
+    if (placement == xlFreeFloating) return;
+    T kept = 0;
+    Span(start, placement == xlMove ? kept : size, at, delta, endsFollow);
 }
 } // namespace
 
 void SheetObjects::FollowLines(bool rows, double at, double delta, bool endsFollow) {
     if (delta == 0) return;
     for (Shape* s : Shapes.InZOrder()) {
-        // One anchored to the page stays where it is; one that moves only
-        // keeps its size.
-        if (s->Placement == xlFreeFloating) continue;
-        Counted<float>& start = rows ? s->Top : s->Left;
-        Counted<float>& size = rows ? s->Height : s->Width;
-        if (s->Placement == xlMove) {
-            float moved = start, kept = 0;
-            Follow(moved, kept, at, delta, endsFollow);
-            start = moved;
-        } else {
-            Follow(start, size, at, delta, endsFollow);
-        }
+        float start = rows ? s->Top : s->Left, size = rows ? s->Height : s->Width;
+        FollowPlaced(s->Placement, start, size, at, delta, endsFollow);
+        (rows ? s->Top : s->Left) = start;
+        (rows ? s->Height : s->Width) = size;
     }
     for (long i = 1; i <= ChartObjects.Count(); ++i) {
         ChartObject& c = ChartObjects.Item(i);
         double start = rows ? c.Top : c.Left, size = rows ? c.Height : c.Width;
-        Follow(start, size, at, delta, endsFollow);
+        FollowPlaced(c.Placement, start, size, at, delta, endsFollow);
         (rows ? c.Top : c.Left) = start;
         if (size != (rows ? c.Height : c.Width)) {
             (rows ? c.Height : c.Width) = size;

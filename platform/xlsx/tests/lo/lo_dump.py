@@ -13,7 +13,8 @@ JOBFILE holds one job per line, tab-separated: the file, then options
   edits=EDIT;EDIT   ...after making these edits on the first sheet, without undo:
                     rows:FIRST:COUNT or cols:FIRST:COUNT (COUNT lines inserted before
                     line FIRST, from 1; a negative COUNT deletes -COUNT lines from FIRST),
-                    cells:RANGE:down|right|up|left (cells inserted or deleted, shifting)
+                    cells:RANGE:down|right|up|left (cells inserted or deleted, shifting),
+                    rename:SHEET:NEW or delete:SHEET: (a sheet renamed or deleted)
   png=SHEET:PREFIX  PDF of one sheet, pages as PREFIX-1.png, ...
 
 Output lines, tab-separated (tabs, line ends and backslashes escaped):
@@ -303,7 +304,11 @@ def edit(doc, edits):
     for e in edits.split(";"):
         kind, rest = e.split(":", 1)
         where, how = rest.rsplit(":", 1)
-        if kind in ("rows", "cols"):
+        if kind == "rename":
+            doc.Sheets.getByName(where).Name = how
+        elif kind == "delete":
+            doc.Sheets.removeByName(where)
+        elif kind in ("rows", "cols"):
             lines = sheet.Rows if kind == "rows" else sheet.Columns
             first, count = int(where) - 1, int(how)
             if count > 0:
@@ -425,7 +430,8 @@ def main():
                         dump_lo(office, doc, out)
                     doc.close(True)
                 if office and "resave" in opts:
-                    doc = office.load(path, read_only=True)
+                    # A document opened read-only keeps its sheets' names.
+                    doc = office.load(path, read_only="rename:" not in opts.get("edits", ""))
                     if "edits" in opts:
                         edit(doc, opts["edits"])
                     resave(office, doc, opts["resave"])

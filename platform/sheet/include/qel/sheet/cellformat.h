@@ -23,6 +23,12 @@
 namespace qelxl {
 
 // Codes of the object model.
+// How a drawing object or a chart stands on the cells (Placement): moved and
+// sized with them, moved only, or anchored to the page.
+inline constexpr long xlMoveAndSize = 1;
+inline constexpr long xlMove = 2;
+inline constexpr long xlFreeFloating = 3;
+
 inline constexpr long xlNone = -4142;
 inline constexpr long xlAutomatic = -4105;
 inline constexpr long xlColorIndexAutomatic = -4105;
@@ -427,8 +433,11 @@ public:
     std::optional<Area> Extent() const;
 
     // Conditional formats: their areas, with the rule drawn there when it is
-    // one the sheet draws (FormatConditions.Delete clears them).
-    void AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule = nullptr);
+    // one the sheet draws (FormatConditions.Delete clears them), and what a
+    // file brought of the format they belong to (`source`), by which its
+    // writer finds the areas it stands on now, copies included.
+    void AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule = nullptr,
+                            std::shared_ptr<const ForeignObject> source = nullptr);
     long FormatConditionCount(const Area& a) const;
     void DeleteFormatConditions(const Area& a);
     // The rules over a cell, lowest priority first, each with its area and
@@ -440,6 +449,7 @@ public:
         // The rule as it was added: edits replace `rule` by one whose formulas
         // follow them, and a writer that kept the rule's source knows it by this.
         const FormatCondition* added;
+        const ForeignObject* source;
     };
     std::vector<PlacedCondition> FormatConditionsAt(long row, long col) const;
     // Every area of every rule the sheet draws, in the order they were added.
@@ -448,6 +458,30 @@ public:
     // `change` returns the rule to draw in its place, or null to keep it.
     using RuleChange = std::function<std::shared_ptr<const FormatCondition>(const PlacedCondition&)>;
     void ChangeConditionRules(const RuleChange& change);
+    // Every area of every conditional format, drawn or not: each with its
+    // source, in the order they were added.
+    std::vector<std::pair<Area, const ForeignObject*>> ConditionAreas() const;
+    // The smallest area holding every conditional format's area; nullopt
+    // when there is none.
+    std::optional<Area> ConditionExtent() const;
+
+    // A rule's formulas written for another cell, as relative references
+    // copied there read; null when they cannot be read.
+    using RuleMover = std::function<std::shared_ptr<const FormatCondition>(
+        const FormatCondition& rule, long fromRow, long fromCol, long toRow, long toCol)>;
+    // Conditional formats go with the cells a paste, a fill or a cut writes,
+    // and an undo puts back: those over `from` in `src` take the place of
+    // those over each block of `to`, reading from each cell what they read
+    // from the cell copied. A piece that continues an area of the same
+    // format, reading as it does, joins it, so a format copied beside itself
+    // (or put back where it was cut from) is one area again. `here` moves
+    // the formulas of this sheet's workbook, `there` those of the source's.
+    void CopyConditions(const FormatGrid& src, const Area& from, const std::vector<Area>& to,
+                        const RuleMover& here, const RuleMover& there);
+    // Takes the cells of `a` out of the conditional formats' areas; the rest
+    // of an area keeps its format, its formulas written for its first cell
+    // where the cell they were written for went.
+    void ClearConditions(const Area& a, const RuleMover& move);
 
     // Format records and merged areas that structural edits, finding the
     // extent and the merged areas' index have looked at so far (what the cost
@@ -502,8 +536,20 @@ private:
         std::shared_ptr<const FormatCondition> rule;
         long dRow = 0, dCol = 0; // the rule's origin from the area's first cell
         std::shared_ptr<const FormatCondition> added;
+        std::shared_ptr<const ForeignObject> source;
     };
     std::vector<Condition> conditions_;
+    // Conditions cut to `a` (they meet it), keeping the cell their rules are
+    // written for.
+    std::vector<Condition> ConditionsOver(const Area& a) const;
+    // Takes `a` out of the conditions' areas; the pieces left are marked in
+    // `pieces` (by position, parallel to conditions_). Returns whether any met it.
+    bool CarveConditions(const Area& a, std::vector<bool>& pieces);
+    // Joins the marked conditions with the areas of their format they
+    // continue, then writes the rules of those whose origin lies outside
+    // their area for their first cell (`moves` says how, per condition).
+    void SettleConditions(std::vector<bool>& marked, const std::vector<const RuleMover*>& moves,
+                          const RuleMover& here);
     std::unique_ptr<detail::LineMap> rowMap_;
     long usedRows_ = 0; // no row past it holds a format record
     mutable uint64_t visits_ = 0;

@@ -58,13 +58,10 @@ std::string SheetPrefix(const std::string& sheetName);
 // `toSheet`; others unchanged.
 std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
                              const std::string& toSheet);
-// A sheet-qualified reference after a row or column insert or delete, as a
-// formula's reads ("Sheet1!#REF!" once all its cells went); a literal or a
-// text the engine cannot read as it is.
-std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdit& e);
-// "#REF!" for a reference to `sheetName` (any letter case), a sheet being
-// deleted; others unchanged.
-std::string RefWithoutSheet(const std::string& ref, const std::string& sheetName);
+// A sheet-qualified reference after an edit, as a formula's reads
+// ("Sheet1!#REF!" once all its cells went, "#REF!" once its sheet went); a
+// literal as it is.
+std::string FollowedRef(Workbook& book, const std::string& ref, const FormulaEdit& e);
 
 class Chart;
 
@@ -202,6 +199,15 @@ public:
     bool HasLegend = true;
     bool HasTitle = false;
     std::string ChartTitle;
+    // The cell a title read from the sheet shows ("Data!$A$1", as a file
+    // gives it); empty for a title of its own text.
+    std::string TitleSource;
+    // The title as drawn: the text of its cell, or its own.
+    std::string TitleText() const;
+    // The other references a file gave the chart (its data labels', its axis
+    // titles'), in the file's order: they follow the cells as the series do,
+    // and a save writes them back.
+    std::vector<std::string> References;
     bool ProtectData = false;
     bool ProtectFormatting = false;
     bool ProtectSelection = false;
@@ -255,29 +261,20 @@ public:
     // A new size with the plot area scaled along (the chart follows the cells
     // under it).
     void Scale(double width, double height);
-    // Series references to the deleted sheet `sheetName` become #REF!.
-    void OnSheetDeleted(const std::string& sheetName);
-    // Series references to the sheet `fromSheet`, renamed, read `toSheet`.
-    void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
-
-    // Structural edits: every SERIES formula follows the edit.
-    void OnStructuralEdit(const StructuralEdit& e);
+    // Every reference (the series', the title's, the others) follows the edit.
+    void Follow(const FormulaEdit& e);
     // Takes over `src`'s type, formats and series; references to the sheet
     // `fromSheet` become references to `toSheet`.
     void CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet);
     // The same, references as they are (an undo puts a chart back).
     void Assign(const Chart& src);
-    // The series as they stand, and put back as they were (an undo of an edit
-    // that rewrote their references).
-    std::vector<Series> TakeSeries() const;
-    void PutSeries(const std::vector<Series>& series);
 
 private:
     friend class Series;
     friend class PlotAreaFormat;
-    // Each series' name, categories and values rewritten by
-    // f(reference) -> reference.
-    template <class F> void RewriteSeries(F f);
+    // Each reference (series' names, categories and values, the title's, the
+    // others) rewritten by f(reference) -> reference.
+    template <class F> void RewriteReferences(F f);
     Workbook* book_;
     std::vector<std::unique_ptr<Series>> series_;
     ChartGroup group_;
@@ -296,6 +293,9 @@ public:
     Counted<bool> Visible{true};
     Counted<bool> Locked{true};
     Counted<bool> ProtectChartObject{false};
+    // xlMoveAndSize, xlMove or xlFreeFloating: what inserted, deleted and
+    // resized lines do to the chart, as to a shape.
+    Counted<long> Placement{xlMoveAndSize};
     BorderFormat& Border() {
         sink_.Writing();
         sink_.Count();
@@ -337,9 +337,7 @@ public:
     // Deletes every chart object (ChartObjects.Delete) or one.
     void Delete();
     void Delete(ChartObject& c);
-    void OnStructuralEdit(const StructuralEdit& e);
-    void OnSheetDeleted(const std::string& sheetName);
-    void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
+    void Follow(const FormulaEdit& e);
     void CopyFrom(const ChartObjects& src, const std::string& fromSheet, const std::string& toSheet);
     // Grows with every chart added or removed and every write to one.
     std::uint64_t Revision() const { return revision_; }

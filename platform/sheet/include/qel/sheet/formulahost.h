@@ -16,6 +16,9 @@ namespace qelxl {
 std::string MoveFormula(Workbook& book, std::string_view formula, long fromRow, long fromCol, long toRow,
                         long toCol);
 SheetObjects::FormulaMover FormulaMoverFor(Workbook& book);
+// A conditional format's rule written for another cell the same way (null
+// when a formula of it cannot be read).
+FormatGrid::RuleMover RuleMoverFor(Workbook& book);
 
 // Evaluates validation formulas of a worksheet. A custom formula sees the
 // candidate value in its cell; the cell's own content is put back afterwards.

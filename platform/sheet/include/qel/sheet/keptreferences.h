@@ -24,10 +24,8 @@ public:
     // In the order they were given (a chart part's order).
     std::vector<std::string> References;
 
-    void OnStructuralEdit(const StructuralEdit& e) override;
-    void OnSheetDeleted(const Worksheet& ws) override;
-    // Worksheet::SetName tells each of these (references name sheets by text).
-    void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
+    void OnStructuralEdit(const StructuralEdit& e) override { Follow(FormulaEdit::Of(e)); }
+    void Follow(const FormulaEdit& e) override;
 
 private:
     // Before the references are rewritten: what an undo gives back.

@@ -33,11 +33,6 @@ inline constexpr long msoBringToFront = 0;
 inline constexpr long msoSendToBack = 1;
 inline constexpr long msoBringForward = 2;
 inline constexpr long msoSendBackward = 3;
-// How a drawing object stands on the cells (Shape.Placement): moved and sized
-// with them, moved only, or anchored to the page.
-inline constexpr long xlMoveAndSize = 1;
-inline constexpr long xlMove = 2;
-inline constexpr long xlFreeFloating = 3;
 inline constexpr long msoFillSolid = 1;
 
 // A colour given as RGB or as a scheme colour (an index into the palette).

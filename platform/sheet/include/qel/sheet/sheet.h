@@ -81,6 +81,13 @@ public:
     virtual void OnStructuralEdit(const StructuralEdit& edit) = 0;
     // A worksheet of the workbook is about to be deleted.
     virtual void OnSheetDeleted(const Worksheet&) {}
+    // Every edit, one by one: lines (after the cells moved), a sheet renamed
+    // (after its name changed), a sheet deleted (before it goes). By default
+    // the two above.
+    virtual void Follow(const FormulaEdit& edit) {
+        if (edit.kind == FormulaEdit::Lines) OnStructuralEdit(edit.lines);
+        if (edit.kind == FormulaEdit::SheetDeleted) OnSheetDeleted(*edit.sheet);
+    }
 };
 
 class Range {
@@ -250,6 +257,9 @@ struct CutReach {
     std::vector<Name*> names;
 };
 CutReach CutReaders(const Range& source, const Range& destination);
+// Why the block of `source` cannot be cut: it takes part of a merged cell,
+// or part of an array; empty when it can. Range::Cut refuses with it.
+std::string CutRefusal(const Range& source);
 
 class Name {
 public:
@@ -580,6 +590,12 @@ public:
     // the text as given when the edit moves neither it nor its references.
     std::string AdjustFormula(std::string_view formula, Worksheet& host, long row, long column,
                               const StructuralEdit& edit);
+    // The same for any edit: a renamed sheet named anew, a deleted one's
+    // references #REF! as in cell formulas. A text the engine cannot read
+    // follows a sheet renamed or deleted by the sheet names it holds and
+    // stays as written for lines inserted or deleted.
+    std::string AdjustFormula(std::string_view formula, Worksheet& host, long row, long column,
+                              const FormulaEdit& edit);
     // Evaluates a formula text as if it were in `host` at (row, column), without storing it.
     Variant Evaluate(std::string_view formula, Worksheet& host, long row = 1, long column = 1);
 

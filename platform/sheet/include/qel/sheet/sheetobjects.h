@@ -2,7 +2,7 @@
 // notes, hyperlinks, validation, shapes and charts. It follows the
 // worksheet's structural edits through the workbook's edit hook, moving
 // anchors and rewriting the formula texts it holds (validation formulas,
-// SERIES formulas, hyperlink sub-addresses).
+// SERIES formulas, hyperlink sub-addresses), and renamed and deleted sheets.
 #pragma once
 
 #include "qel/sheet/annotations.h"
@@ -13,6 +13,8 @@
 #include "qel/sheet/sorting.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,25 @@ struct AnchorArea {
     bool table = false;
     long headerRows = 0;
     std::vector<long> columns;
+    // A table's name as formulas write it, and its columns' names as read
+    // (by the place `columns` gives): formulas a file brought name them.
+    std::string name;
+    std::vector<std::string> columnNames;
 };
 
 // The message that refuses `e` because it cuts `anchor`; empty when it does not.
 std::string AnchorRefusal(const AnchorArea& anchor, const StructuralEdit& e);
+
+// What lines deleted take of a table, told before the edit: the names (as
+// read) of its columns that go, every one when the whole table goes.
+struct TableCut {
+    std::string table;
+    std::vector<std::string> columns;
+    bool whole = false;
+    std::shared_ptr<const AnchorArea> anchor;
+};
+// Nothing for an edit that takes no column of `anchor` (or is refused).
+std::optional<TableCut> TableCutBy(const std::shared_ptr<const AnchorArea>& anchor, const StructuralEdit& e);
 
 class SheetObjects : public EditFollower {
 public:
@@ -82,8 +99,9 @@ public:
     // (toRow, toCol): relative references keep their offsets.
     using FormulaMover = std::function<std::string(const std::string& formula, long fromRow, long fromCol,
                                                    long toRow, long toCol)>;
-    // Pastes what cells carry besides values (formats, merged areas, notes,
-    // validation, hyperlinks) of `from` in `src` onto each block of `to`
+    // Pastes what cells carry besides values (formats, merged areas,
+    // conditional formats, notes, validation, hyperlinks) of `from` in `src`
+    // onto each block of `to`
     // (blocks of its size: a fill-down pastes one row as often as it fills).
     // The source is read once, before any block is written, so the cost
     // follows what is pasted and every block takes what `from` held.
@@ -96,12 +114,13 @@ public:
     void CopyFrom(const SheetObjects& src, const FormulaMover& move);
 
     void OnStructuralEdit(const StructuralEdit& e) override;
-    // A sheet of the workbook goes: chart series and kept objects that read
-    // it read #REF!.
     void OnSheetDeleted(const Worksheet& ws) override;
-    // A sheet of the workbook renamed: chart series and kept objects name it
-    // anew.
-    void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
+    // Every formula text the objects hold follows the edit (validation,
+    // conditional formats, links' places, charts' series, titles and other
+    // references, kept objects' references and formulas), and for lines of
+    // this sheet the areas they stand on: a renamed sheet is named anew, a
+    // deleted one's references read #REF!.
+    void Follow(const FormulaEdit& e) override;
     // Drawing objects and charts move and resize with the whole rows (or
     // columns) under them: lines starting `at` points from the sheet's edge
     // moved by `delta` points (negative: the band of -delta points from `at`
@@ -115,7 +134,9 @@ private:
     bool following_;
     Palette ownPalette_;
     Palette* palette_ = &ownPalette_;
-    std::string Adjust(const std::string& formula, long row, long col, const StructuralEdit& e);
+    std::string Adjust(const std::string& formula, long row, long col, const FormulaEdit& e);
+    // `here`: the edit moves this sheet's lines.
+    void FollowFormulas(const FormulaEdit& e, bool here);
     // What a file brought (the areas kept objects stand on, and the objects),
     // which counts nowhere: kept in the open edit record before an edit
     // rewrites it (editrecord.h). The other parts keep themselves.

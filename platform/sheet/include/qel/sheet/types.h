@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qelxl {
@@ -116,6 +117,23 @@ struct StructuralEdit {
     long count = 0;
     long bandFirst = 1;
     long bandLast = 0;
+};
+
+// An edit every formula text of a workbook follows, wherever it is held (a
+// cell, a name, validation, a conditional format, a link, a chart, what a
+// file brought): rows or columns inserted or deleted, cells shifted, a sheet
+// renamed or deleted. A sheet moved among the others changes no reference.
+struct FormulaEdit {
+    enum Kind { Lines, SheetRenamed, SheetDeleted };
+    Kind kind = Lines;
+    StructuralEdit lines;             // Lines
+    const Worksheet* sheet = nullptr; // the sheet renamed or deleted (Lines: lines.sheet)
+    std::string was;                  // SheetRenamed: the name it had
+    static FormulaEdit Of(const StructuralEdit& e) { return {Lines, e, e.sheet, {}}; }
+    static FormulaEdit Renamed(const Worksheet& ws, std::string was) {
+        return {SheetRenamed, {}, &ws, std::move(was)};
+    }
+    static FormulaEdit Deleted(const Worksheet& ws) { return {SheetDeleted, {}, &ws, {}}; }
 };
 
 // What a workbook's recalculations have cost (Workbook::Recalculations): the

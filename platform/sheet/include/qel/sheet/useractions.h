@@ -77,16 +77,22 @@ public:
     EntryResult Move(const Range& source, const Range& destination);
     // Pasting another program's text: `rows` of entries from `at`'s top-left
     // cell rightwards and down, each read as Type reads a typed entry (the
-    // empty entry, or one a short row lacks, leaves its cell empty). Refused,
-    // saying so and writing nothing, when the block runs past the sheet's
-    // last row or column, meets a locked cell of a protected sheet or part of
-    // an array, or an entry is a formula with an error, is longer than a cell
-    // holds or is one its cell's validation refuses (the cell named). A
-    // circle the formulas close is told once. SheetChange once with the block.
-    EntryResult PasteEntries(const Range& at, const std::vector<std::vector<std::string>>& rows);
-    // The cells PasteEntries fills; nothing when they run past the sheet's
-    // last row or column.
-    static std::optional<Area> EntriesArea(const Range& at, const std::vector<std::vector<std::string>>& rows);
+    // empty entry, or one a short row lacks, leaves its cell empty); a row
+    // that `passed` passes over (one a filtered list hides) takes none and
+    // stays as it was, the entries going on in the next. Refused, saying so
+    // and writing nothing, when the block runs past the sheet's last row or
+    // column, meets a locked cell of a protected sheet or part of an array,
+    // or an entry is a formula with an error, is longer than a cell holds or
+    // is one its cell's validation refuses (the cell named). A circle the
+    // formulas close is told once. SheetChange once with the cells filled.
+    using PassedRows = std::function<bool(long row)>;
+    EntryResult PasteEntries(const Range& at, const std::vector<std::vector<std::string>>& rows,
+                             const PassedRows& passed = {});
+    // The block from the first cell PasteEntries fills to the last (with the
+    // rows it passes over); nothing when it runs past the sheet's last row or
+    // column.
+    static std::optional<Area> EntriesArea(const Range& at, const std::vector<std::vector<std::string>>& rows,
+                                           const PassedRows& passed = {});
     // The cells Paste fills (or Move, `cut`, moves to) on `destination`'s
     // sheet for its first area; nothing when they run past its last row or
     // column.
@@ -152,6 +158,8 @@ public:
     // copied are not inserted: that is a command of its own. SheetChange with
     // `range`.
     EntryResult Insert(const Range& range, long shift);
+    // A delete that would turn formulas a file brought (structured
+    // references to a table's columns it takes) into #REF! asks first.
     EntryResult Delete(const Range& range, long shift);
 
 private:
@@ -172,8 +180,13 @@ private:
     std::optional<std::string> Refusal(Worksheet& ws, long row, long col, const Variant& candidate);
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);
     bool Resize(const Range& lines, bool rows, double size);
-    // An insert (or with `insert` false a delete) of cells or lines.
-    EntryResult Restructure(const Range& range, bool insert, const std::function<void()>& edit);
+    // An insert (or with `insert` false a delete) of cells or lines, made
+    // once the person agreed to it (when asked).
+    EntryResult Restructure(const Range& range, bool insert, const std::function<void()>& edit,
+                            const std::function<bool()>& agreed = {});
+    // A delete that takes columns of tables that formulas kept as written
+    // name asks first, naming the formulas it breaks; false: keep them.
+    bool DeletionAgreed(const Range& range, long shift) const;
     // Paste, or with `cut` Move.
     EntryResult PasteBlock(const Range& source, const Range& destination, bool cut);
 };

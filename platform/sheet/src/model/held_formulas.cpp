@@ -1,0 +1,141 @@
+// Formulas kept as written (a file's that the engine cannot read: structured
+// references, links to other files) follow edits by what their texts name:
+// a renamed sheet is named anew; a deleted sheet's references, and the
+// structured references to columns of tables that deleted lines took, read
+// #REF!, and the formula shows #REF!. Lines moved leave the rest of a text as
+// it is (FormulaAt tells a writer that it may have moved).
+#include "model/model.h"
+
+#include "formula/mentions.h"
+
+#include "qel/sheet/fileaccess.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qelxl {
+
+using namespace detail;
+
+namespace {
+
+// Each held formula of the workbook (an array's once, by its block) but the
+// sheet `skip`'s.
+template <class F> void ForEachHeld(Workbook& book, const Worksheet* skip, F f) {
+    for (const FormulaRec& rec : book.GetEngine().f) {
+        if (!rec.alive || !rec.code || !rec.code->held || rec.store->deleted || rec.store->sheet == skip) continue;
+        const Place at = Where(rec);
+        if (rec.arows && (at.row != at.orow || at.col != at.ocol)) continue; // its first cell speaks for it
+        const Code& code = *rec.code;
+        HeldFormula h{rec.store->sheet,
+                      Area{at.orow, at.ocol, at.orow + std::max(rec.arows, 1) - 1, at.ocol + std::max(rec.acols, 1) - 1},
+                      rec.arows > 0,
+                      "=" + code.heldText,
+                      {},
+                      HeldOrigin{code.heldSheet, code.heldRow, code.heldCol, code.heldEdits}};
+        f(std::move(h));
+    }
+}
+
+// The held formula as it was, written back at `block` of `ws`.
+void PutHeld(Worksheet& ws, const Area& block, bool array, const std::string& text, const Grid& values,
+             const HeldOrigin* origin) {
+    if (array)
+        LoadHeldArrayFormula(ws, block, text, values, origin);
+    else
+        LoadHeldFormula(ws, block.row1, block.col1, text, values[0][0], origin);
+}
+
+} // namespace
+
+void RewriteHeldFormulas(const std::vector<HeldFormula>& list, bool cut) {
+    for (const HeldFormula& h : list) {
+        Worksheet& ws = *h.sheet;
+        Grid values;
+        for (long r = h.block.row1; r <= h.block.row2; ++r) {
+            values.emplace_back();
+            for (long c = h.block.col1; c <= h.block.col2; ++c)
+                values.back().push_back(HeldValue(ws, r, c));
+        }
+        Grid shown = values;
+        if (cut)
+            for (auto& row : shown)
+                std::fill(row.begin(), row.end(), Variant(qel::CellError{xlErrRef}));
+        PutHeld(ws, h.block, h.array, h.now, shown, &h.origin);
+    }
+}
+
+void FollowHeldFormulas(Workbook& book, const FormulaEdit& e) {
+    std::vector<HeldFormula> found;
+    ForEachHeld(book, e.kind == FormulaEdit::SheetDeleted ? e.sheet : nullptr, [&](HeldFormula h) {
+        h.now = book.AdjustFormula(h.text, *h.sheet, h.block.row1, h.block.col1, e);
+        if (h.now != h.text) found.push_back(std::move(h));
+    });
+    RewriteHeldFormulas(found, e.kind == FormulaEdit::SheetDeleted);
+}
+
+std::vector<TableCut> TableCutsBy(Worksheet& ws, const StructuralEdit& e) {
+    std::vector<TableCut> cuts;
+    for (const auto& anchor : ws.Objects().Anchors)
+        if (std::optional<TableCut> cut = TableCutBy(anchor, e)) cuts.push_back(std::move(*cut));
+    return cuts;
+}
+
+std::vector<HeldFormula> FormulasBrokenBy(Workbook& book, const Worksheet& edited, const std::vector<TableCut>& cuts,
+                                          const StructuralEdit* coming) {
+    std::vector<HeldFormula> broken;
+    if (cuts.empty()) return broken;
+    ForEachHeld(book, nullptr, [&](HeldFormula h) {
+        // One the coming edit deletes goes with its cells.
+        if (long r = h.block.row1, c = h.block.col1; coming && h.sheet == &edited && !MovePoint(r, c, *coming)) return;
+        std::string now;
+        size_t at = 0;
+        for (const TableMention& m : ReadMentions(h.text).tables) {
+            bool breaks = false;
+            for (const TableCut& c : cuts) {
+                // A reference without a table's name reads the table its cell stands in.
+                const Area& a = c.anchor->area;
+                const bool inside = h.sheet == &edited && h.block.row1 >= a.row1 && h.block.row1 <= a.row2 &&
+                                    h.block.col1 >= a.col1 && h.block.col1 <= a.col2;
+                if (m.table.empty() ? !inside : !EqualsNoCase(m.table, c.table)) continue;
+                breaks = breaks || c.whole;
+                for (const std::string& column : m.columns)
+                    for (const std::string& gone : c.columns)
+                        breaks = breaks || EqualsNoCase(column, gone);
+            }
+            if (!breaks) continue;
+            now += h.text.substr(at, m.start - at) + "#REF!";
+            at = m.end;
+        }
+        if (at == 0) return;
+        h.now = now + h.text.substr(at);
+        broken.push_back(std::move(h));
+    });
+    return broken;
+}
+
+std::string BrokenFormulasQuestion(const std::vector<HeldFormula>& broken, const std::vector<TableCut>& cuts) {
+    std::string cells;
+    for (size_t i = 0; i < broken.size() && i < 8; ++i)
+        cells += (i ? ", " : "") + QuotedSheetName(broken[i].sheet->GetName()) + "!" +
+                 Range(*broken[i].sheet, broken[i].block).Address(false, false);
+    if (broken.size() > 8) cells += " and " + std::to_string(broken.size() - 8) + " more";
+    std::string gone;
+    for (const TableCut& c : cuts) {
+        if (!gone.empty()) gone += "; ";
+        if (c.whole) {
+            gone += "the table \"" + c.table + "\"";
+            continue;
+        }
+        gone += c.columns.size() == 1 ? "the column " : "the columns ";
+        for (size_t i = 0; i < c.columns.size(); ++i)
+            gone += std::string(i == 0 ? "" : i + 1 == c.columns.size() ? " and " : ", ") + "\"" + c.columns[i] + "\"";
+        gone += " of the table \"" + c.table + "\"";
+    }
+    return "The formulas in " + cells + " name what this deletion takes away (" + gone +
+           "): they would show #REF!.\n\nDelete anyway?";
+}
+
+} // namespace qelxl
