@@ -3,8 +3,7 @@
 // afterwards, the workbook is the same part by part as it was saved before
 // the edit. Redo makes the edit again as it was made.
 #include "undo_fixture.h"
-
-#include "packageview.h"
+#include "undo_saves.h"
 
 #include "qel/sheet/chart.h"
 #include "qel/xlsx/xlsx.h"
@@ -26,32 +25,16 @@ using Kind = qelWorkbench::app::EditScope::Kind;
 
 class UndoStructureTest : public UndoTest {
 protected:
-    // The workbook saved as a copy, and what the save said it left out.
-    struct Save {
-        std::unique_ptr<xlsxtest::PackageView> package;
-        std::vector<std::string> warnings;
-    };
+    using Save = BookSave;
     Save Saved(qelxl::Workbook& wb) {
-        const std::string path = (home->Path() / ("saved-" + std::to_string(++saves_) + ".xlsx")).string();
-        qel::xlsx::SaveReport report;
-        qel::xlsx::saveWorkbookCopy(wb, path, &report);
-        return {std::make_unique<xlsxtest::PackageView>(path), report.warnings};
+        return SaveOf(wb, (home->Path() / ("saved-" + std::to_string(++saves_) + ".xlsx")).string());
     }
     // The lines that tell `after` from `before`, and what only `after` left out.
     static std::vector<std::string> Differences(const Save& before, const Save& after) {
-        std::vector<std::string> out;
         // The times of the save are the save's own; which sheet is shown and
         // what is selected on each are the window's (an undo selects what it
         // put back).
-        const char* const own[] = {"dcterms:", "worksheet/sheetViews/", "workbook/bookViews/"};
-        for (const xlsxtest::Difference& d : xlsxtest::PackageDifferences(*before.package, *after.package))
-            if (std::none_of(std::begin(own), std::end(own),
-                             [&](const char* o) { return d.line.find(o) != std::string::npos; }))
-                out.push_back(d.Text());
-        for (const std::string& w : after.warnings)
-            if (std::find(before.warnings.begin(), before.warnings.end(), w) == before.warnings.end())
-                out.push_back("warning: " + w);
-        return out;
+        return SaveDifferences(before, after, WithoutLines({"dcterms:", "worksheet/sheetViews/", "workbook/bookViews/"}));
     }
 
 public:
