@@ -425,7 +425,9 @@ def main():
                         dump_lo(office, doc, out)
                     doc.close(True)
                 if office and "resave" in opts:
-                    doc = office.load(path, read_only=True)
+                    # A document loaded read-only takes lines inserted and
+                    # deleted but silently refuses cells shifted.
+                    doc = office.load(path, read_only="cells:" not in opts.get("edits", ""))
                     if "edits" in opts:
                         edit(doc, opts["edits"])
                     resave(office, doc, opts["resave"])
