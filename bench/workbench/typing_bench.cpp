@@ -30,10 +30,7 @@ using qelWorkbench::app::MainWindow;
 
 constexpr int kEntries = 100;
 
-void Key(QWidget* target, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-}
+using workbenchbench::Key;
 
 struct Times {
     double medianMs = 0, meanMs = 0;

@@ -38,16 +38,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using workbenchbench::Clock;
+using workbenchbench::Key;
+using workbenchbench::Median;
+using workbenchbench::Ms;
 
 // The shape of the file benchmark's workbook: a data sheet of 65,535 rows by
 // 20 numbers, and 20,000 formulas that all read one input cell.
@@ -70,11 +64,6 @@ void AddDependents(qelxl::Worksheet& model) {
     for (long r = 0; r < 20000; ++r)
         formulas[static_cast<size_t>(r)][0] = "=MC!A" + std::to_string(r + 1) + "*$F$1+" + std::to_string(r);
     model.Range("D1:D20000").SetFormulas(formulas);
-}
-
-void Key(QWidget* target, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
 }
 
 } // namespace

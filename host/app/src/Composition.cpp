@@ -90,12 +90,14 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
 
 WorkbookFiles StandardFiles() {
     WorkbookFiles files;
-    files.open = [](qelxl::Application& app, const std::string& path,
-                    qel::xlsx::OpenReport* report) -> qelxl::Workbook& {
+    files.open = [](qelxl::Application& app, const std::string& path, qel::xlsx::OpenReport* report,
+                    qel::Progress* progress) -> qelxl::Workbook& {
         // What a file brought that the user should know is shown by the reader.
-        return qel::xlsx::openWorkbook(app, path, report);
+        return qel::xlsx::openWorkbook(app, path, report, {}, progress);
     };
-    files.save = [](qelxl::Workbook& book, const std::string& path) { qel::xlsx::saveWorkbook(book, path); };
+    files.save = [](qelxl::Workbook& book, const std::string& path, qel::Progress* progress) {
+        qel::xlsx::saveWorkbook(book, path, nullptr, progress);
+    };
     files.saveCopy = [](qelxl::Workbook& book, const std::string& path) { qel::xlsx::saveWorkbookCopy(book, path); };
     return files;
 }

@@ -11,6 +11,8 @@
 #include "MethodLines.h"
 #include "QtStrings.h"
 #include "ShiftDialog.h"
+#include "UndoList.h"
+#include "WorkProgress.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -236,8 +238,13 @@ bool MainWindow::DeleteCells() {
     const qelxl::Range target = *how == Shift::EntireRow      ? sel.EntireRow()
                                 : *how == Shift::EntireColumn ? sel.EntireColumn()
                                                               : sel;
+    // A delete cannot stop part-way: past the delay its window shows how far
+    // the cells kept for Undo and the calculation got, without Cancel.
+    WorkProgress progress(this, CaptionOf(*how, false), "Deleting\u2026", 0, progressDelay_);
+    progress.SetCancellable(false);
+    EditProgress told(progress, *undo_, target.Parent().Parent());
     const bool done = UserEdit({kind.deleteScope, target, CaptionOf(*how, false)}, [&] {
-        return user_.Delete(target, kind.deleteShift) == qelxl::EntryResult::Accepted;
+        return told.Writes() && user_.Delete(target, kind.deleteShift) == qelxl::EntryResult::Accepted;
     });
     if (done) Restructured();
     return done;

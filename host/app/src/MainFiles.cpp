@@ -114,10 +114,17 @@ bool MainWindow::OpenPath(const std::string& path) {
     }
     qelxl::Workbook* opened = nullptr;
     try {
-        opened = &files_.open(*app_, path, nullptr);
+        // A large file takes seconds: past the delay the window says which
+        // sheet it reads, then the calculation; Esc stops it, opening nothing.
+        WorkProgress progress(
+            this, "Open",
+            QString("Opening \u201c%1\u201d\u2026").arg(QFileInfo(QString::fromStdString(path)).fileName()),
+            0, progressDelay_);
+        opened = &files_.open(*app_, path, nullptr, &progress);
         guard_->Opened(*opened, opened->FullName());
     } catch (const qel::Error& error) {
-        Tell(error);
+        // A stop the person asked for needs no word.
+        if (error.Number() != qel::vb::UserInterrupt) Tell(error);
         Sync();
         return false;
     }
@@ -163,7 +170,14 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         return false;
     }
     try {
-        files_.save(book, path);
+        // A save cannot stop part-way leaving the old file and the workbook
+        // as they were: its window shows how far it got and offers no Cancel.
+        WorkProgress progress(
+            this, "Save", QString("Saving \u201c%1\u201d\u2026").arg(QString::fromStdString(book.GetName())),
+            0, progressDelay_);
+        progress.SetCancellable(false);
+        files_.save(book, path, &progress);
+        progress.hide();
         guard_->Opened(book, book.FullName());
     } catch (const qel::Error& error) {
         if (error.Number() == qel::xlsx::kReadOnly) {
@@ -490,11 +504,15 @@ bool MainWindow::PasteCopied() {
             blocks.push_back(*to);
     const qelxl::Range block =
         blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
+    // A large block takes seconds: Esc stops it while the cells are kept for
+    // Undo, before any is written.
+    WorkProgress progress(this, cut_ ? "Cut" : "Paste", "Pasting\u2026", 0, progressDelay_);
+    EditProgress told(progress, *undo_, target.Parent().Parent());
     if (cut_)
         return UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
-                        [&] { return Entered(user_.Move(copied_, target)); });
+                        [&] { return told.Writes() && Entered(user_.Move(copied_, target)); });
     return UserEdit({EditScope::Kind::Cells, block, "Paste"},
-                    [&] { return Entered(user_.Paste(copied_, target)); });
+                    [&] { return told.Writes() && Entered(user_.Paste(copied_, target)); });
 }
 
 bool MainWindow::PasteOffered() {
@@ -512,8 +530,10 @@ bool MainWindow::PasteOffered() {
     const qelxl::Range at = app_->ActiveCell();
     // A block past the sheet's end is refused by the paste, saying so.
     const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
+    WorkProgress progress(this, "Paste", "Pasting\u2026", 0, progressDelay_);
+    EditProgress told(progress, *undo_, at.Parent().Parent());
     return UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"},
-                    [&] { return Entered(user_.PasteEntries(at, *rows)); });
+                    [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows)); });
 }
 
 } // namespace qelWorkbench::app

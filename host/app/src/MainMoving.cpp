@@ -244,7 +244,7 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         bySheet[h.sheet].push_back(h);
     }
     int changed = 0;
-    long refused = 0, done = 0;
+    long refused = 0, invalid = 0, done = 0;
     // Each sheet's cells as their runs: Undo and Redo select them, and a
     // column replaced is one area, not one a cell.
     auto scopeOn = [&](qelxl::Worksheet* ws) {
@@ -292,6 +292,11 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
                 ++refused;
                 continue;
             }
+            // The cell's rule would ask about each such cell in a box of its own.
+            if (user_.ValidationRefuses(cell, typed)) {
+                ++invalid;
+                continue;
+            }
             if (user_.Type(cell, typed) != qelxl::EntryResult::Accepted) continue;
             any = true;
             ++changed;
@@ -323,23 +328,27 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     Sync();
     if (std::optional<std::string> circle = user_.ReleaseCircleNotice())
         qel::MsgBox(*circle, qel::vbOKOnly | qel::vbExclamation, app_->Name());
-    const std::string lockedCells = cells(locked) + " locked on a protected sheet";
+    const auto were = [](long n) { return n == 1 ? " was" : " were"; };
     std::string told;
-    if (locked > 0 && changed == 0 && refused == 0)
-        told = "Nothing was replaced: " + lockedCells + ".";
-    else if (locked > 0)
-        told = "Replaced in " + cells(changed) + ". " + lockedCells + (locked == 1 ? " was" : " were") +
-               " not changed.";
+    if (progress.Cancelled())
+        told = "Replace All was cancelled: replaced in " + cells(changed) + ".";
+    else if (changed == 0 && locked + refused + invalid > 0)
+        told = "Nothing was replaced:";
     else
         told = "Replaced in " + cells(changed) + ".";
-    if (progress.Cancelled()) told = "Replace All was cancelled: replaced in " + cells(changed) + ".";
-    if (refused > 0) {
-        told.append(" ").append(cells(refused)).append(refused == 1 ? " was" : " were");
-        told.append(" not changed: the replacement would break a formula or part of an array.");
-    }
+    const bool nothing = told.back() == ':';
+    if (locked > 0)
+        told += " " + cells(locked) + " locked on a protected sheet" +
+                (nothing ? "." : were(locked) + std::string(" not changed."));
+    if (refused > 0)
+        told += " " + cells(refused) + were(refused) +
+                " not changed: the replacement would break a formula or part of an array.";
+    if (invalid > 0)
+        told += " " + cells(invalid) + were(invalid) +
+                " left as they were: their validation refuses the new value.";
     qel::MsgBox(told,
-                qel::vbOKOnly |
-                    (locked + refused > 0 || progress.Cancelled() ? qel::vbExclamation : qel::vbInformation),
+                qel::vbOKOnly | (locked + refused + invalid > 0 || progress.Cancelled() ? qel::vbExclamation
+                                                                                        : qel::vbInformation),
                 app_->Name());
     return changed;
 }

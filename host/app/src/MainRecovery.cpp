@@ -51,7 +51,7 @@ bool Damaged(const WorkbookFiles& files, const std::filesystem::path& copy) {
     probe.SetEnableEvents(false);
     probe.SetCalculation(qelxl::xlCalculationManual);
     try {
-        files.open(probe, copy.string(), nullptr);
+        files.open(probe, copy.string(), nullptr, nullptr);
     } catch (const std::exception&) {
         return true;
     }
@@ -192,7 +192,7 @@ qelxl::Workbook& MainWindow::OpenRecovered(recovery::Leftover& from, const recov
     app_->SetDisplayAlerts(false);
     qelxl::Workbook* opened = nullptr;
     try {
-        opened = &files_.open(*app_, copy, &report);
+        opened = &files_.open(*app_, copy, &report, nullptr);
     } catch (...) {
         app_->SetDisplayAlerts(alerts);
         throw;

@@ -1,5 +1,9 @@
 #include "WorkProgress.h"
 
+#include "UndoList.h"
+
+#include "qel/sheet/sheet.h"
+
 #include "qel/gui/keyboard.h"
 
 #include <QApplication>
@@ -41,6 +45,7 @@ WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& 
     buttons->addStretch(1);
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("but_Cancel");
+    cancel_ = cancel;
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &WorkProgress::but_Cancel_Click);
@@ -93,7 +98,41 @@ void WorkProgress::but_Cancel_Click() {
 }
 
 void WorkProgress::reject() {
-    but_Cancel_Click();
+    if (cancellable_) but_Cancel_Click();
+}
+
+EditProgress::EditProgress(WorkProgress& progress, UndoList& undo, qelxl::Workbook& book)
+    : progress_(progress), undo_(undo), book_(book) {
+    undo_.SetWaiting([&progress, n = 0L]() mutable {
+        if (n++ % 256 == 0) progress.Wait();
+    });
+    book_.SetCalculationProgress(&progress_);
+}
+
+EditProgress::~EditProgress() {
+    book_.SetCalculationProgress(nullptr);
+    undo_.SetWaiting({});
+    progress_.hide();
+}
+
+bool EditProgress::Writes() {
+    if (progress_.Cancelled()) return false;
+    progress_.SetCancellable(false);
+    return true;
+}
+
+void WorkProgress::SetCancellable(bool cancellable) {
+    cancellable_ = cancellable;
+    cancel_->setVisible(cancellable);
+}
+
+void WorkProgress::Stage(const std::string& what, long steps) {
+    if (steps > 0) {
+        Count(steps, QString::fromStdString(what));
+        return;
+    }
+    message_->setText(QString::fromStdString(what));
+    bar_->setRange(0, 0);
 }
 
 } // namespace qelWorkbench::app

@@ -6,18 +6,31 @@
 // goes on, and the command calls Wait as it goes. The command calls Step
 // after each step; the window is moved and its clicks are taken at most
 // every 50 ms, so that a command of 100,000 steps spends almost nothing on it.
+// Work of the engine and the file library (open, save, a long calculation)
+// reports through qel::Progress: each stage its message and its steps.
+// Work that cannot stop leaving the workbook as it was (a save, a delete)
+// offers no Cancel, and Esc does not stop it.
 #pragma once
+
+#include "qel/progress.h"
 
 #include <QDialog>
 
 #include <chrono>
+#include <string>
 
 class QLabel;
 class QProgressBar;
 
+namespace qelxl {
+class Workbook;
+}
+
 namespace qelWorkbench::app {
 
-class WorkProgress : public QDialog {
+class UndoList;
+
+class WorkProgress : public QDialog, public qel::Progress {
     Q_OBJECT
 public:
     // `title` names the command, `message` stands above the bar; 0 `steps`:
@@ -30,7 +43,12 @@ public:
     void Count(long steps, const QString& message);
     // `done` of the steps are done. False once the person cancelled (Cancel,
     // Esc, or the window closed): the command stops there.
-    bool Step(long done);
+    bool Step(long done) override;
+    // A stage of the work: `what` above the bar, its steps (0: not counted).
+    void Stage(const std::string& what, long steps) override;
+    // Whether the person may stop the work from here on; without, Cancel is
+    // not shown and Esc does nothing.
+    void SetCancellable(bool cancellable);
     // The work goes on, how far is not known yet. False once cancelled.
     bool Wait();
     bool Cancelled() const { return cancelled_; }
@@ -47,11 +65,33 @@ private:
 
     QLabel* message_ = nullptr;
     QProgressBar* bar_ = nullptr;
+    QWidget* cancel_ = nullptr;
+    bool cancellable_ = true;
     long steps_;
     std::chrono::milliseconds delay_;
     Clock::time_point start_, shown_;
     bool cancelled_ = false;
     bool firstStep_ = false; // the first step after the count shows at once
+};
+
+// While it stands, a long edit's window hears the cells kept for its Undo
+// and the workbook's calculation; the edit itself says when it begins to
+// write (Writes), from where a cancel would no longer leave the workbook as
+// it was.
+class EditProgress {
+public:
+    EditProgress(WorkProgress& progress, UndoList& undo, qelxl::Workbook& book);
+    ~EditProgress();
+    EditProgress(const EditProgress&) = delete;
+    EditProgress& operator=(const EditProgress&) = delete;
+    // False when the person cancelled before the edit wrote anything; else
+    // the window offers no Cancel from here on.
+    bool Writes();
+
+private:
+    WorkProgress& progress_;
+    UndoList& undo_;
+    qelxl::Workbook& book_;
 };
 
 } // namespace qelWorkbench::app

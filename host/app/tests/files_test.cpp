@@ -8,10 +8,18 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 namespace windowtest {
 namespace {
@@ -20,12 +28,12 @@ class FailingFilesTest : public WindowTest {
 protected:
     qelWorkbench::app::WorkbookFiles Files() override {
         qelWorkbench::app::WorkbookFiles files;
-        files.open = [this](qelxl::Application&, const std::string& path,
-                            qel::xlsx::OpenReport*) -> qelxl::Workbook& {
+        files.open = [this](qelxl::Application&, const std::string& path, qel::xlsx::OpenReport*,
+                            qel::Progress*) -> qelxl::Workbook& {
             opened.push_back(path);
             qel::Raise(31002, "Workbook file", "The file \"" + path + "\" is damaged: xl/workbook.xml is truncated.");
         };
-        files.save = [this](qelxl::Workbook&, const std::string& path) {
+        files.save = [this](qelxl::Workbook&, const std::string& path, qel::Progress*) {
             saved.push_back(path);
             qel::Raise(75, "Workbook file", "The file \"" + path + "\" cannot be written.");
         };
@@ -134,6 +142,83 @@ TEST_F(WindowTest, SaveAsAndReopenGiveEveryCellEqual) {
             << name << " is protected for the user interface only again";
     EXPECT_TRUE(reopened.Saved()) << "protecting it again changes nothing a file keeps";
     EXPECT_EQ(boxes->Count(), shown) << Boxes().back();
+}
+
+// A workbook of `rows` rows of a number and a formula reading it, written by
+// the program's own writer from an application of its own.
+std::filesystem::path RowsWorkbook(const std::filesystem::path& file, long rows) {
+    qelxl::Application other;
+    qelxl::Workbook& written = other.Workbooks().Add();
+    qelxl::Worksheet& ws = written.Worksheets().Item(1L);
+    qelxl::Grid numbers(static_cast<size_t>(rows), std::vector<qel::Variant>(1));
+    for (long r = 0; r < rows; ++r)
+        numbers[static_cast<size_t>(r)][0] = static_cast<double>(r + 1);
+    const std::string last = std::to_string(rows);
+    ws.Range("A1:A" + last).SetValues(numbers);
+    ws.Range("B1:B" + last).SetFormula("=A1*2");
+    qel::xlsx::saveWorkbook(written, file.string());
+    written.Close(false);
+    return file;
+}
+
+// Past its delay an open shows what it reads; Esc or Cancel stops it and
+// leaves nothing of the file open, and nothing is told but what was asked.
+TEST_F(WindowTest, AnOpenShowsItsProgressAndACancelLeavesNothingOpen) {
+    Start();
+    const std::filesystem::path file = RowsWorkbook(home->Path() / "rows.xlsx", 3000);
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    const std::pair<const char*, std::function<void(QWidget&)>> ways[] = {
+        {"Esc", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"Cancel", [](QWidget& w) { w.findChild<QPushButton*>("but_Cancel")->click(); }},
+    };
+    for (const auto& [way, cancel] : ways) {
+        SCOPED_TRACE(way);
+        QString said, title;
+        FirstShown shown("frm_WorkProgress", [&, cancel = cancel](QWidget& progress) {
+            said = progress.findChild<QLabel*>("lbl_Message")->text();
+            title = progress.windowTitle();
+            progress.grab().save(QString::fromStdString((ArtefactDir() / "open-progress.png").string()));
+            cancel(progress);
+        });
+        EXPECT_FALSE(window->OpenPath(file.string()));
+        ASSERT_TRUE(shown.seen) << "no progress window";
+        EXPECT_EQ(title, "Open");
+        EXPECT_EQ(said, "Reading the sheet \u201cSheet1\u201d\u2026");
+        EXPECT_EQ(app.Workbooks().Count(), 1);
+        EXPECT_EQ(app.Workbooks().Find("rows.xlsx"), nullptr);
+        EXPECT_EQ(TopLevel("frm_WorkProgress"), nullptr);
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    }
+    // Left alone, it opens the file calculated.
+    ASSERT_TRUE(window->OpenPath(file.string()));
+    EXPECT_EQ(app.ActiveWorkbook().GetName(), "rows.xlsx");
+    EXPECT_EQ(app.ActiveSheet().Range("B3000").Value(), qel::Variant(6000.0));
+}
+
+// A save shows its progress but offers no way to stop it: Esc leaves it to
+// its end, and the file holds the workbook.
+TEST_F(WindowTest, ASaveShowsItsProgressAndCannotBeStopped) {
+    Start();
+    Active().Range("A1:A3000").SetFormula("=ROW()");
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    bool offered = true;
+    QString said;
+    FirstShown shown("frm_WorkProgress", [&](QWidget& progress) {
+        auto* cancel = progress.findChild<QPushButton*>("but_Cancel");
+        offered = cancel && cancel->isVisible() && cancel->isEnabled();
+        said = progress.findChild<QLabel*>("lbl_Message")->text();
+        QTest::keyClick(&progress, Qt::Key_Escape);
+    });
+    const std::filesystem::path file = home->Path() / "saved.xlsx";
+    dialogs->Choose({QString::fromStdString(file.string())});
+    ASSERT_TRUE(window->SaveAs());
+    ASSERT_TRUE(shown.seen) << "no progress window";
+    EXPECT_FALSE(offered) << "a save cannot be cancelled";
+    EXPECT_EQ(said, "Writing the sheet \u201cSheet1\u201d\u2026");
+    EXPECT_TRUE(book->Saved());
+    qelxl::Application other;
+    qelxl::Workbook& reread = qel::xlsx::openWorkbook(other, file.string());
+    EXPECT_EQ(reread.Worksheets().Item(1L).Range("A3000").Value(), qel::Variant(3000.0));
 }
 
 TEST_F(WindowTest, ASaveIntoAMissingFolderFailsAndLeavesTheOldFileAsItWas) {

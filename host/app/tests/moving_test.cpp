@@ -8,6 +8,8 @@
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/settings.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/window.h"
 
 #include <QApplication>
@@ -334,6 +336,45 @@ TEST_F(MovingTest, ReplaceAllChangesTheUnlockedCellsOfAProtectedSheetOnly) {
     EXPECT_NE(Boxes()[0].find("2 cells locked"), std::string::npos) << Boxes()[0];
 }
 
+// A column whose list refuses the new text keeps its cells: Replace All
+// opens no alert for each of them, says once how many it replaced and how
+// many it left, and one Undo takes back what it replaced.
+TEST_F(MovingTest, ReplaceAllLeavesTheCellsAListRefusesAndSaysSoOnce) {
+    Start();
+    Activate();
+    const std::string north = "North";
+    Active().Range("A1:A5").SetValues({{north}, {std::string("South")}, {north}, {north}, {north}});
+    Active().Range("A1:A5").Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, 1,
+                                             "North,South");
+    Active().Range("B1:B3").SetValues({{north}, {north}, {std::string("North-east")}});
+    Active().Range("C1").SetValue(std::string("Nord"));
+    window->ClearUndo();
+    window->Sync();
+    Area().SelectAddress("A1");
+    EXPECT_EQ(window->ReplaceAll({.what = "North"}, "Nord"), 3);
+    ASSERT_EQ(Boxes().size(), 1u) << "one summary, no alert a cell";
+    EXPECT_EQ(Boxes()[0],
+              "Qel Workbench: Replaced in 3 cells. 4 cells were left as they were: their validation "
+              "refuses the new value.");
+    for (const char* cell : {"A1", "A3", "A4", "A5"})
+        EXPECT_EQ(Active().Range(cell).Value(), qel::Variant(north)) << cell;
+    EXPECT_EQ(Active().Range("B3").Value(), qel::Variant("Nord-east"));
+    ASSERT_TRUE(window->UndoEdit(false));
+    EXPECT_EQ(Active().Range("B1").Value(), qel::Variant(north));
+    EXPECT_EQ(Active().Range("B3").Value(), qel::Variant("North-east"));
+    EXPECT_FALSE(window->UndoEdit(false)) << "one Undo took the whole replace back";
+
+    // Every match refused: nothing changes, and there is nothing to undo.
+    Active().Range("B1:B3").ClearContents();
+    window->ClearUndo();
+    EXPECT_EQ(window->ReplaceAll({.what = "North"}, "Nord"), 0);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1],
+              "Qel Workbench: Nothing was replaced: 4 cells were left as they were: their validation "
+              "refuses the new value.");
+    EXPECT_FALSE(window->UndoEdit(false));
+}
+
 // However many cells it changes, Replace All (and its undo) calculates the
 // workbook once, after the last cell: formulas that read every cell replaced
 // and a volatile one are each evaluated once, not once a cell.
@@ -446,24 +487,6 @@ TEST_F(MovingTest, ReplaceAllShowsItsProgressAndStopsWhereCancelled) {
         EXPECT_EQ(Active().Range("C1").Value(), qel::Variant(0.0));
     }
 }
-
-// Calls `first` when a window of the name is first shown.
-struct FirstShown : QObject {
-    FirstShown(const char* watched, std::function<void(QWidget&)> f) : name(watched), first(std::move(f)) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~FirstShown() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o->objectName() == name && !seen) {
-            seen = true;
-            first(*qobject_cast<QWidget*>(o));
-        }
-        return false;
-    }
-    QString name;
-    std::function<void(QWidget&)> first;
-    bool seen = false;
-};
 
 // The delay runs from the start of the work: over a million cells the search
 // and the cells kept for Undo take seconds before the first cell changes, and

@@ -367,7 +367,7 @@ protected:
         const auto copies = Copies();
         if (copies.size() != 1) return {false, -1};
         qelxl::Application other;
-        qelxl::Workbook& read = files_.open(other, copies.begin()->first.string(), nullptr);
+        qelxl::Workbook& read = files_.open(other, copies.begin()->first.string(), nullptr, nullptr);
         qelxl::Worksheet& ws = read.Worksheets().Item(1);
         return {ws.Rows(3).Hidden(), ws.Rows(4).RowHeight()};
     }

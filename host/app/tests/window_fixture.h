@@ -16,14 +16,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QObject>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace windowtest {
@@ -86,5 +92,23 @@ std::filesystem::path ArtefactDir();
 
 // The top-level window of that name, nullptr when none.
 QWidget* TopLevel(const char* name);
+
+// Calls `first` when a window of the name is first shown.
+struct FirstShown : QObject {
+    FirstShown(const char* watched, std::function<void(QWidget&)> f) : name(watched), first(std::move(f)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FirstShown() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == name && !seen) {
+            seen = true;
+            first(*qobject_cast<QWidget*>(o));
+        }
+        return false;
+    }
+    QString name;
+    std::function<void(QWidget&)> first;
+    bool seen = false;
+};
 
 } // namespace windowtest

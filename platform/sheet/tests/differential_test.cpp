@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -350,6 +352,7 @@ private:
     qelxl::Workbook* book_ = nullptr;
 };
 
+// The seeds to run: QEL_SHEET_DIFF_SEED alone, or 1 to QEL_SHEET_DIFF_SEEDS (12 unless set).
 std::vector<uint64_t> Seeds() {
     if (const char* one = std::getenv("QEL_SHEET_DIFF_SEED")) return {std::strtoull(one, nullptr, 10)};
     uint64_t count = 12;
@@ -360,29 +363,49 @@ std::vector<uint64_t> Seeds() {
     return seeds;
 }
 
-TEST(SheetDifferential, IncrementalResultsEqualAFullRecalculationAfterEveryEdit) {
+// The seeds fall into four suites, each a test entry of its own, so that they run side by side
+// and none nears the entry's time limit on a busy machine.
+constexpr int kGroups = 4;
+std::vector<uint64_t> SeedsOfGroup(int group) {
+    std::vector<uint64_t> mine;
+    const std::vector<uint64_t> all = Seeds();
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (static_cast<int>(k % kGroups) == group) mine.push_back(all[k]);
+    return mine;
+}
+
+class SheetDifferential : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(SheetDifferential, IncrementalResultsEqualAFullRecalculationAfterEveryEdit) {
+    const uint64_t seed = GetParam();
     auto start = std::chrono::steady_clock::now();
-    for (uint64_t seed : Seeds()) {
-        std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
-        RandomBook run(seed);
-        std::string diff = run.Compare();
-        ASSERT_EQ(diff, "") << "after building; repro: QEL_SHEET_DIFF_SEED=" << seed;
-        for (int step = 1; step <= kSteps; ++step) {
-            std::string what;
-            try {
-                what = run.Step();
-            } catch (const qel::Error& e) {
-                what = "refused: " + e.Description(); // e.g. a merged area or a full sheet
-            }
-            if (std::getenv("QEL_SHEET_DIFF_VERBOSE")) std::printf("  step %d: %s\n", step, what.c_str());
-            diff = run.Compare();
-            ASSERT_EQ(diff, "") << "step " << step << " (" << what
-                                << "); repro: QEL_SHEET_DIFF_SEED=" << seed;
+    RandomBook run(seed);
+    std::string diff = run.Compare();
+    ASSERT_EQ(diff, "") << "after building; repro: QEL_SHEET_DIFF_SEED=" << seed;
+    for (int step = 1; step <= kSteps; ++step) {
+        std::string what;
+        try {
+            what = run.Step();
+        } catch (const qel::Error& e) {
+            what = "refused: " + e.Description(); // e.g. a merged area or a full sheet
         }
+        if (std::getenv("QEL_SHEET_DIFF_VERBOSE")) std::printf("  step %d: %s\n", step, what.c_str());
+        diff = run.Compare();
+        ASSERT_EQ(diff, "") << "step " << step << " (" << what << "); repro: QEL_SHEET_DIFF_SEED=" << seed;
     }
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    std::printf("%zu seeds x %d steps in %lld ms\n", Seeds().size(), kSteps,
+    std::printf("seed %llu: %d steps in %lld ms\n", static_cast<unsigned long long>(seed), kSteps,
                 static_cast<long long>(ms.count()));
 }
+
+std::string SeedName(const ::testing::TestParamInfo<uint64_t>& info) {
+    return "Seed" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds1, SheetDifferential, ::testing::ValuesIn(SeedsOfGroup(0)), SeedName);
+INSTANTIATE_TEST_SUITE_P(Seeds2, SheetDifferential, ::testing::ValuesIn(SeedsOfGroup(1)), SeedName);
+INSTANTIATE_TEST_SUITE_P(Seeds3, SheetDifferential, ::testing::ValuesIn(SeedsOfGroup(2)), SeedName);
+INSTANTIATE_TEST_SUITE_P(Seeds4, SheetDifferential, ::testing::ValuesIn(SeedsOfGroup(3)), SeedName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SheetDifferential);
 
 } // namespace

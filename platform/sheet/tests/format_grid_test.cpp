@@ -153,6 +153,55 @@ TEST(FormatGridTest, AnswersAsAPlainMapThroughRandomEdits) {
     EXPECT_EQ(g.LastLine(true), last);
 }
 
+// Pasted cells, cells changed together and a copy of the grid hold formats
+// that stay theirs: a change to one cell (a property, a border, a whole
+// column) reaches no other cell that showed the same format, and a change
+// to many reaches each of them once.
+TEST(FormatGridTest, CellsThatShowedOneFormatChangeApart) {
+    auto shown = [](const FormatGrid& g, long r, long c) {
+        const CellFormat& f = g.At(r, c);
+        return f.NumberFormat + (f.Font.Bold ? " bold" : "") + (f.Font.Italic ? " italic" : "") + " " +
+               std::to_string(static_cast<int>(f.Font.Size)) +
+               (f.Border(xlEdgeTop).LineStyle == xlContinuous ? " top" : "");
+    };
+    FormatGrid g;
+    Tag(g, Area{1, 1, 2, 2}, "0.00");
+    g.Apply(Area{1, 1, 1, 1}, [](CellFormat& f) { f.Font.Bold = true; });
+    g.CopyArea(g, Area{1, 1, 2, 2}, 1, 4); // A1:B2 onto D1:E2
+    g.CopyArea(g, Area{1, 1, 2, 2}, 5, 1); // and onto A5:B6
+    const FormatGrid before = g;
+    BorderFormat line;
+    line.LineStyle = xlContinuous;
+    g.SetBorder(Area{1, 4, 1, 4}, xlEdgeTop, line);                      // D1 alone
+    g.Apply(Area{2, 4, 2, 5}, [](CellFormat& f) { f.Font.Italic = true; }); // D2:E2
+    g.Apply(Area{1, 1, 6, 5}, [](CellFormat& f) { f.Font.Size = 14; });     // every cell of A1:E6
+    g.Apply(Area{1, 2, kMaxRows, 2}, [](CellFormat& f) { f.NumberFormat = "0%"; }); // column B
+    const struct {
+        long r, c;
+        const char* now;
+        const char* before;
+    } cells[] = {
+        {1, 1, "0.00 bold 14", "0.00 bold 10"}, {1, 2, "0% 14", "0.00 10"},
+        {2, 1, "0.00 14", "0.00 10"},           {2, 2, "0% 14", "0.00 10"},
+        {1, 4, "0.00 bold 14 top", "0.00 bold 10"}, {1, 5, "0.00 14", "0.00 10"},
+        {2, 4, "0.00 italic 14", "0.00 10"},    {2, 5, "0.00 italic 14", "0.00 10"},
+        {5, 1, "0.00 bold 14", "0.00 bold 10"}, {5, 2, "0% 14", "0.00 10"},
+        {6, 1, "0.00 14", "0.00 10"},           {6, 2, "0% 14", "0.00 10"},
+        {3, 3, "General 14", "General 10"},     {7, 1, "General 10", "General 10"},
+        {9, 2, "0% 10", "General 10"},
+    };
+    for (const auto& cell : cells) {
+        EXPECT_EQ(shown(g, cell.r, cell.c), cell.now) << cell.r << "," << cell.c;
+        EXPECT_EQ(shown(before, cell.r, cell.c), cell.before) << "the copy, " << cell.r << "," << cell.c;
+    }
+    // The copy of the grid changes apart from the grid too.
+    FormatGrid copy = g;
+    copy.Apply(Area{1, 1, 1, 1}, [](CellFormat& f) { f.Font.Bold = false; });
+    EXPECT_EQ(shown(g, 1, 1), "0.00 bold 14");
+    EXPECT_EQ(shown(copy, 1, 1), "0.00 14");
+    EXPECT_EQ(shown(copy, 5, 1), "0.00 bold 14");
+}
+
 TEST(FormatGridTest, RowsPushedOffTheSheetAreDropped) {
     FormatGrid g;
     Tag(g, Area{kMaxRows - 1, 2, kMaxRows, 2}, "near the end");

@@ -6,8 +6,12 @@
 
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace qel::sheetview::detail {
 
@@ -174,15 +178,64 @@ void PaintShape(QPainter& p, const View& v, FontCache& fonts, const Shape& s, co
     if (!s.TextFrame.Text->empty()) PaintTextFrame(p, v, fonts, s.TextFrame, QRectF(box));
 }
 
-void PaintChart(QPainter& p, const View& v, const ChartObject& c) {
+// The image a painter draws on pixel for pixel (no scale, whole pixels of
+// offset), or null.
+const QImage* PixelForPixel(const QPainter& p) {
+    const QPaintDevice* device = p.device();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    const auto* image = static_cast<const QImage*>(device);
+    const QTransform t = p.combinedTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()) ||
+        image->devicePixelRatio() != 1)
+        return nullptr;
+    return image;
+}
+
+void PaintChart(QPainter& p, const View& v, const ChartObject& c, PictureCache& cache) {
     const Chart& chart = c.Chart();
     if (chart.ChartArea.Width <= 0 || chart.ChartArea.Height <= 0) return;
     QRect box = BoxPixels(v, c.Left, c.Top, c.Width, c.Height);
+    const double sx = box.width() / chart.ChartArea.Width, sy = box.height() / chart.ChartArea.Height;
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
-    p.translate(box.topLeft());
-    p.scale((box.width()) / chart.ChartArea.Width, (box.height()) / chart.ChartArea.Height);
-    chart.Paint(p);
+    const QImage* target = PixelForPixel(p);
+    if (!target || box.isEmpty()) {
+        // A printer or a scaled picture gets the chart drawn anew, in its own resolution.
+        p.translate(box.topLeft());
+        p.scale(sx, sy);
+        chart.Paint(p);
+        p.restore();
+        return;
+    }
+    // The picture of the chart stands while what it shows and its size do.
+    // Its data are read again only after the workbook was written or
+    // calculated, and drawn again only when they differ.
+    PictureCache::ChartPicture& kept = cache.charts[&c];
+    std::optional<ChartData> data;
+    const std::uint64_t stamp = chart.DataStamp(), look = chart.LookKey();
+    if (stamp != kept.stamp || kept.image.isNull()) {
+        data = chart.Data();
+        const std::uint64_t read = Chart::DataKey(*data);
+        if (read != kept.data) kept.image = QImage();
+        kept.data = read;
+        kept.stamp = stamp;
+    }
+    if (kept.image.isNull() || kept.look != look || kept.image.size() != box.size() ||
+        kept.image.dotsPerMeterX() != target->dotsPerMeterX() ||
+        kept.image.dotsPerMeterY() != target->dotsPerMeterY()) {
+        if (!data) data = chart.Data();
+        kept.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        kept.image.setDotsPerMeterX(target->dotsPerMeterX());
+        kept.image.setDotsPerMeterY(target->dotsPerMeterY());
+        kept.image.fill(Qt::transparent);
+        QPainter q(&kept.image);
+        q.setRenderHints(p.renderHints());
+        q.scale(sx, sy);
+        chart.Paint(q, *data);
+        q.end();
+        kept.look = look;
+    }
+    p.drawImage(box.topLeft(), kept.image);
     p.restore();
 }
 
@@ -328,16 +381,23 @@ void PaintDrawing(QPainter& p, const View& v, FontCache& fonts, const PictureSou
     ChartObjects& charts = v.objects->ChartObjects;
     for (long i = 1; i <= charts.Count(); ++i) {
         const ChartObject& c = charts.Item(i);
-        if (c.Visible && Meets(v, c.Left, c.Top, c.Width, c.Height, 1)) PaintChart(p, v, c);
+        if (c.Visible && Meets(v, c.Left, c.Top, c.Width, c.Height, 1)) PaintChart(p, v, c, cache);
     }
     PaintNotes(p, v, fonts);
     p.restore();
-    // Decoded pictures of shapes that are gone would otherwise linger.
+    // Decoded pictures of shapes and pictures of charts that are gone would
+    // otherwise linger.
     for (auto it = cache.images.begin(); it != cache.images.end();) {
         bool alive = false;
         for (long i = 1; i <= shapes.Count() && !alive; ++i)
             alive = &shapes.Item(i) == it->first;
         it = alive ? std::next(it) : cache.images.erase(it);
+    }
+    for (auto it = cache.charts.begin(); it != cache.charts.end();) {
+        bool alive = false;
+        for (long i = 1; i <= charts.Count() && !alive; ++i)
+            alive = &charts.Item(i) == it->first;
+        it = alive ? std::next(it) : cache.charts.erase(it);
     }
 }
 

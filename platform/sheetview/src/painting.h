@@ -15,6 +15,7 @@
 #include <QRect>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -124,7 +125,9 @@ void PaintDrawing(QPainter& p, const View& v, FontCache& fonts, const PictureSou
                   PictureCache& cache);
 void PaintHeadings(QPainter& p, const View& v, FontCache& fonts);
 
-// Decoded images of picture shapes, kept while their bytes stay the same.
+// Decoded images of picture shapes, kept while their bytes stay the same,
+// and pictures of charts, kept while what they show and their size stay the
+// same: a chart over a long range is drawn once, not at every paint.
 struct PictureCache {
     struct Entry {
         size_t hash = 0;
@@ -132,6 +135,11 @@ struct PictureCache {
         QImage image;
     };
     std::unordered_map<const qelxl::Shape*, Entry> images;
+    struct ChartPicture {
+        std::uint64_t stamp = 0, data = 0, look = 0; // Chart::DataStamp, DataKey, LookKey
+        QImage image;
+    };
+    std::unordered_map<const qelxl::ChartObject*, ChartPicture> charts;
 };
 
 // Text in a rectangle of a text frame or note: runs of fonts, wrapped,

@@ -83,8 +83,10 @@ public:
         if (depth > 2) item_.Start(name, attrs, depth - 2);
     }
     void End(const XmlName& name, int depth) override {
-        if (depth == 2 && name.local == "si")
+        if (depth == 2 && name.local == "si") {
             ctx_.strings.push_back(item_.Take());
+            if (ctx_.strings.size() % 1024 == 0) ctx_.Tick(static_cast<long>(ctx_.strings.size()));
+        }
         else if (depth > 2)
             item_.End(name, depth - 2);
     }
@@ -98,6 +100,7 @@ private:
 };
 
 void ReadStrings(ReadContext& ctx, const std::string& part) {
+    ctx.Stage("Reading the texts\u2026", 0);
     StringsReader reader(ctx);
     StreamPart(ctx.zip, part, reader);
 }
@@ -563,8 +566,22 @@ std::string LowerFirst(std::string text) {
     return text;
 }
 
+// Clears the workbook's calculation progress however the open ends.
+class CalculationTold {
+public:
+    CalculationTold(Workbook& book, qel::Progress* progress) : book_(book) {
+        book.SetCalculationProgress(progress);
+    }
+    ~CalculationTold() { book_.SetCalculationProgress(nullptr); }
+    CalculationTold(const CalculationTold&) = delete;
+    CalculationTold& operator=(const CalculationTold&) = delete;
+
+private:
+    Workbook& book_;
+};
+
 Workbook& Open(Application& app, std::string bytes, const std::string& fileName, const std::string& fullName,
-               OpenReport* report, const Limits& limits) {
+               OpenReport* report, const Limits& limits, qel::Progress* progress) {
     OpenReport local;
     OpenReport& rep = report ? *report : local;
     if (Workbook* open = app.Workbooks().Find(fileName); open && !open->IsAddin())
@@ -580,8 +597,15 @@ Workbook& Open(Application& app, std::string bytes, const std::string& fileName,
         guard.Track(book);
         book->SetFullName(fullName);
         ReadContext ctx(zip, *book, rep);
+        ctx.progress = progress;
         Load(ctx, app);
-        if (app.Calculation() != xlCalculationManual) book->Calculate();
+        if (app.Calculation() != xlCalculationManual) {
+            // A calculation stopped part-way leaves formulas not calculated:
+            // the open stops there too.
+            const CalculationTold told(*book, progress);
+            book->Calculate();
+            ctx.Tick(0);
+        }
         book->SetSaved(true);
         guard.Done();
     } catch (qel::Error& e) {
@@ -608,11 +632,12 @@ void showOpenWarnings(const Workbook& book, const OpenReport& report) {
 }
 
 Workbook& openWorkbookFromBytes(Application& app, std::string bytes, const std::string& fileName,
-                                OpenReport* report, const Limits& limits) {
-    return Open(app, std::move(bytes), fileName, fileName, report, limits);
+                                OpenReport* report, const Limits& limits, qel::Progress* progress) {
+    return Open(app, std::move(bytes), fileName, fileName, report, limits, progress);
 }
 
-Workbook& openWorkbook(Application& app, const std::string& path, OpenReport* report, const Limits& limits) {
+Workbook& openWorkbook(Application& app, const std::string& path, OpenReport* report, const Limits& limits,
+                       qel::Progress* progress) {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     std::string target = ec ? path : full.lexically_normal().string();
@@ -636,7 +661,7 @@ Workbook& openWorkbook(Application& app, const std::string& path, OpenReport* re
         qel::Raise(kTooLarge, kErrorSource, "The file \"" + target + "\" is larger than the reader allows");
     std::ostringstream s;
     s << in.rdbuf();
-    return Open(app, std::move(s).str(), name, target, report, limits);
+    return Open(app, std::move(s).str(), name, target, report, limits, progress);
 }
 
 } // namespace qel::xlsx

@@ -11,6 +11,8 @@
 #include "textruns.h"
 #include "zipio.h"
 
+#include "qel/error.h"
+#include "qel/progress.h"
 #include "qel/sheet/sheet.h"
 #include "qel/xlsx/xlsx.h"
 
@@ -54,7 +56,18 @@ struct ReadContext {
     // string table, text cells are read empty.
     std::set<std::string> missing;
     bool stringsMissing = false;
+    // Who hears how far the open got; a stop raises UserInterrupt (Tick).
+    qel::Progress* progress = nullptr;
     ReadContext(ZipReader& z, qelxl::Workbook& b, OpenReport& r) : zip(z), book(b), report(r) {}
+
+    void Stage(const std::string& what, long steps) {
+        if (progress) progress->Stage(what, steps);
+    }
+    // `done` steps of the stage are done; raises UserInterrupt when the person asked to stop.
+    void Tick(long done) {
+        if (progress && !progress->Step(done))
+            qel::Raise(qel::vb::UserInterrupt, kErrorSource, "The open was cancelled");
+    }
 
     std::unique_ptr<pugi::xml_document> Parse(const std::string& part);
     std::vector<Relationship> Rels(const std::string& part);

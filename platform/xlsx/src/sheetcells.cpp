@@ -142,6 +142,8 @@ void SheetReader::Row(const std::vector<XmlAttr>& attrs) {
         r = static_cast<long>(rr);
     }
     if (r > kMaxRows) Beyond(part_, "the row " + std::to_string(r));
+    // Every so many rows the open says how far it got.
+    if (++rowsRead_ % 256 == 0) ctx_.Tick(r);
     rowNo_ = r;
     colNo_ = 0;
     Range line(ws_, Area{r, 1, r, kMaxColumns});

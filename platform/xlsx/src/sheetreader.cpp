@@ -114,7 +114,11 @@ void SheetReader::Start(const XmlName& name, const std::vector<XmlAttr>& attrs, 
             BeginCapture(name, attrs, "condition", false);
         } else if (IsKeptSlot(l)) {
             BeginCapture(name, attrs, std::string(l), false);
-        } else if (l != "cols" && l != "mergeCells" && l != "hyperlinks" && l != "dimension") {
+        } else if (l == "dimension") {
+            // The rows to read, as the file declares them: the bar's length.
+            if (std::optional<Area> used = ParseRef(Attr(attrs, "ref")))
+                ctx_.Stage(ReadingText(), used->row2);
+        } else if (l != "cols" && l != "mergeCells" && l != "hyperlinks") {
             BeginCapture(name, attrs, "extLst", false);
         }
         return;
@@ -619,8 +623,14 @@ void SheetReader::Protection() {
     ws_.SetAllowances(allows);
 }
 
+std::string SheetReader::ReadingText() const {
+    return "Reading the sheet \u201c" + ws_.GetName() + "\u201d\u2026";
+}
+
 void ReadSheet(ReadContext& ctx, Worksheet& ws, long index, const std::string& part) {
-    SheetReader(ctx, ws, index, part).Run();
+    SheetReader reader(ctx, ws, index, part);
+    ctx.Stage(reader.ReadingText(), 0);
+    reader.Run();
 }
 
 } // namespace qel::xlsx::detail

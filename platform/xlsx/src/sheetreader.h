@@ -93,6 +93,8 @@ public:
           items_(ctx.theme, ctx.styles->Indexed()) {}
 
     void Run();
+    // What the progress window says while the sheet is read.
+    std::string ReadingText() const;
 
     void Declare(std::string_view prefix, std::string_view uri) override;
     void Start(const XmlName& name, const std::vector<XmlAttr>& attrs, int depth) override;
@@ -166,6 +168,7 @@ private:
     std::vector<std::pair<std::string, std::string>> protectionValues_;
     std::vector<std::string> linkIds_;
     long rowNo_ = 0, colNo_ = 0;
+    long rowsRead_ = 0;
     std::set<long> heightGiven_;                // rows with a height in the file
     std::map<long, std::vector<long>> wrapped_; // rows with wrapped texts: their columns
     CellInfo cell_;

@@ -280,6 +280,8 @@ private:
         if (row == row_) return;
         if (row_) w_.End();
         row_ = row;
+        // Every so many rows the save says how far it got; it cannot stop.
+        if (ctx_.progress && ++rowsWritten_ % 256 == 0) ctx_.progress->Step(row);
         w_.Start("row");
         w_.Attr("r", row);
         auto it = rowAttrs_.find(row);
@@ -437,6 +439,7 @@ private:
 
     XmlWriter& w_;
     WriteContext& ctx_;
+    long rowsWritten_ = 0;
     Worksheet& ws_;
     const FormatGrid& fg_;
     CellStyles& styles_;

@@ -433,10 +433,11 @@ bool MacroEnabledName(const std::string& path) {
     return ext == ".xlsm";
 }
 
-std::vector<std::string> Save(Workbook& book, const std::string& path) {
+std::vector<std::string> Save(Workbook& book, const std::string& path, qel::Progress* progress) {
     RefuseOpenFile(book, path);
     ZipWriter zip(path);
     WriteContext ctx(book, zip);
+    ctx.progress = progress;
     for (const char* reserved :
          {"xl/workbook.xml", "xl/styles.xml", "xl/sharedStrings.xml", "xl/qeltools.xml", "docProps/core.xml",
           "docProps/app.xml", "[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels"})
@@ -455,6 +456,9 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
             continue;
         }
         std::string part = ctx.Name("xl/worksheets/sheet" + std::to_string(++written) + ".xml");
+        if (progress)
+            progress->Stage("Writing the sheet \u201c" + s.worksheet->GetName() + "\u201d\u2026",
+                            s.worksheet->UsedRange().AreaList().front().row2);
         WriteSheet(ctx, *s.worksheet, written - 1, part);
         s.id = bookRels.Add("worksheet", part.substr(3));
     }
@@ -540,11 +544,11 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
 
 } // namespace
 
-void saveWorkbook(Workbook& book, const std::string& path, SaveReport* report) {
+void saveWorkbook(Workbook& book, const std::string& path, SaveReport* report, qel::Progress* progress) {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     std::string target = ec ? path : full.lexically_normal().string();
-    std::vector<std::string> warnings = Save(book, target);
+    std::vector<std::string> warnings = Save(book, target, progress);
     book.SetFullName(target);
     book.SetSaved(true);
     if (report) report->warnings = warnings;
@@ -557,7 +561,7 @@ void saveWorkbook(Workbook& book, const std::string& path, SaveReport* report) {
 }
 
 void saveWorkbookCopy(Workbook& book, const std::string& path, SaveReport* report) {
-    std::vector<std::string> warnings = Save(book, path);
+    std::vector<std::string> warnings = Save(book, path, nullptr);
     if (report) report->warnings = std::move(warnings);
 }
 

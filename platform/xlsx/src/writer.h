@@ -6,6 +6,7 @@
 #include "styles.h"
 #include "zipio.h"
 
+#include "qel/progress.h"
 #include "qel/sheet/sheet.h"
 
 #include <cstdint>
@@ -57,6 +58,8 @@ struct WriteContext {
     // after the `keptDxfs` a file brought.
     std::vector<std::string> dxfs;
     long keptDxfs = 0;
+    // Who hears how far the save got (each sheet by rows).
+    qel::Progress* progress = nullptr;
     WriteContext(qelxl::Workbook& b, ZipWriter& z)
         : book(b), zip(z), styles(b.StandardFormat()), opaque(z, types, usedNames) {}
     // Writes a whole part held in memory.

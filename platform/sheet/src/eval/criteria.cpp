@@ -8,6 +8,9 @@
 #include "values/textutil.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qelxl::detail {
@@ -16,11 +19,13 @@ namespace {
 
 enum CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
 
+// A criterion is read once, its text prepared once (TextKey), for every cell it meets.
 struct Criterion {
     CmpOp op = Eq;
     K kind = K::Num; // Num, Str, Bool, Err, or Empty for "=" / "<>" with nothing after
     double num = 0;
-    std::string text;
+    std::optional<TextKey> text;
+    bool wild = false;      // the text holds wildcards
     bool emptyText = false; // "" or "=": blank cells (and, for "", empty texts)
     bool written = false;   // an operator was written before the operand
 };
@@ -68,7 +73,7 @@ Criterion MakeCriterion(Ctx& c, const Val& in) {
     } else if (conv.IsError()) {
         cr.kind = K::Err, cr.num = conv.AsError().code;
     } else {
-        cr.kind = K::Str, cr.text = std::string(s);
+        cr.kind = K::Str, cr.text.emplace(s), cr.wild = HasWildcard(s);
     }
     return cr;
 }
@@ -90,11 +95,12 @@ bool Holds(CmpOp op, int r) {
     }
 }
 
-bool Matches(Ctx& c, const Criterion& cr, const Val& v) {
+// Whether a value meets the criterion; a text's characters in `text`, as Ctx::Look gives them.
+bool Matches(Ctx& c, const Criterion& cr, const Val& v, std::string_view text) {
     bool blank = v.k == K::Empty;
     if (cr.kind == K::Empty) {
         // "=": truly empty cells; "": also empty texts; "<>": anything not empty.
-        bool hit = blank || (cr.emptyText && v.k == K::Str && c.S(v).empty());
+        bool hit = blank || (cr.emptyText && v.k == K::Str && text.empty());
         return cr.op == Ne ? !blank : (cr.op == Eq ? hit : false);
     }
     bool ne = cr.op == Ne;
@@ -105,7 +111,7 @@ bool Matches(Ctx& c, const Criterion& cr, const Val& v) {
             x = v.n;
         } else if (v.k == K::Str && (cr.op == Eq || ne)) {
             // Numbers written as text count as the number for "=" and "<>".
-            Variant conv = ConvertInput(c.S(v), c.e.date1904);
+            Variant conv = ConvertInput(text, c.e.date1904);
             if (!conv.IsDouble()) return ne;
             x = conv.AsDouble();
         } else {
@@ -125,10 +131,13 @@ bool Matches(Ctx& c, const Criterion& cr, const Val& v) {
     // A text: wildcards for "=" and "<>", the worksheet's order for the others.
     if (v.k != K::Str) return ne;
     if (cr.op == Eq || ne) {
-        bool same = HasWildcard(cr.text) ? WildMatch(cr.text, c.S(v)) : CollateNoCase(cr.text, c.S(v)) == 0;
+        bool same = cr.wild ? cr.text->Matches(text) : cr.text->Compare(text) == 0;
         return same != ne;
     }
-    return Holds(cr.op, CollateNoCase(c.S(v), cr.text));
+    return Holds(cr.op, cr.text->Compare(text));
+}
+bool Matches(Ctx& c, const Criterion& cr, const Val& v) {
+    return Matches(c, cr, v, v.k == K::Str ? std::string_view(c.S(v)) : std::string_view());
 }
 
 double CellsIn(const Val& ref) {
@@ -148,10 +157,12 @@ Val FnCountIf(Ctx& c, Val* a, int) {
     }
     const SheetStore* st = c.e.StoreOf(a[0].sheet);
     double stored = 0;
+    std::string_view text;
     if (st)
-        st->ForEachIn(Area{a[0].r1, a[0].c1, a[0].r2, a[0].c2}, [&](long r, long col, const Cell&) {
+        st->ForEachIn(Area{a[0].r1, a[0].c1, a[0].r2, a[0].c2}, [&](long, long, const Cell& cell) {
             ++stored;
-            k += Matches(c, cr, c.Cell(a[0].sheet, r, col));
+            const Val v = c.Look(*st, cell, text);
+            k += Matches(c, cr, v, text);
         });
     if (Matches(c, cr, Val{})) k += CellsIn(a[0]) - stored;
     return Val::Num(k);
@@ -170,9 +181,11 @@ Val FnSumIf(Ctx& c, Val* a, int n) {
     long dr = sum.r1 - crit.r1, dc = sum.c1 - crit.c1;
     double s = 0;
     Val err;
+    std::string_view text;
     auto add = [&](long r, long col) { // criteria cell (r, col)
-        if (err.IsErr() || !Matches(c, cr, c.Cell(crit.sheet, r, col))) return;
-        Val v = c.Cell(sum.sheet, r + dr, col + dc);
+        if (err.IsErr()) return;
+        if (const Val v = c.LookAt(crit.sheet, r, col, text); !Matches(c, cr, v, text)) return;
+        Val v = c.LookAt(sum.sheet, r + dr, col + dc, text);
         if (v.k == K::Num)
             s += v.n;
         else if (v.IsErr())
@@ -229,18 +242,41 @@ template <class F> Val ForMatching(Ctx& c, Val* args, int n, int first, Val targ
     for (const Criterion& cr : crs)
         emptyMatches = emptyMatches && Matches(c, cr, Val{});
     if (emptyMatches) m.beyond = whole - CellsIn(ranges[0]);
-    for (long i = 0; i < rows; ++i)
-        for (long j = 0; j < cols; ++j) {
-            bool all = true;
-            for (int k = 0; k < pairs && all; ++k) {
-                const Val& r = ranges[static_cast<size_t>(k)];
-                all = Matches(c, crs[static_cast<size_t>(k)], c.Cell(r.sheet, r.r1 + i, r.c1 + j));
-            }
-            if (!all) continue;
-            const Val& t = ranges.back();
-            if (Val e = fn(target.k == K::Empty ? Val{} : c.Cell(t.sheet, t.r1 + i, t.c1 + j)); e.IsErr())
-                return e;
+    // The values fn takes are read in place: a text comes as Ctx::Look gives it.
+    std::string_view text;
+    auto others = [&](long i, long j) { // position (i, j) holds the first criterion
+        for (int k = 1; k < pairs; ++k) {
+            const Val& r = ranges[static_cast<size_t>(k)];
+            if (const Val v = c.LookAt(r.sheet, r.r1 + i, r.c1 + j, text); !Matches(c, crs[static_cast<size_t>(k)], v, text))
+                return Val{};
         }
+        const Val& t = ranges.back();
+        return fn(target.k == K::Empty ? Val{} : c.LookAt(t.sheet, t.r1 + i, t.c1 + j, text));
+    };
+    const Val& first0 = ranges[0];
+    if (Matches(c, crs[0], Val{})) {
+        // Empty cells meet the first criterion: every position is looked at.
+        for (long i = 0; i < rows; ++i)
+            for (long j = 0; j < cols; ++j) {
+                if (const Val v = c.LookAt(first0.sheet, first0.r1 + i, first0.c1 + j, text);
+                    !Matches(c, crs[0], v, text))
+                    continue;
+                if (Val e = others(i, j); e.IsErr()) return e;
+            }
+        return Val{};
+    }
+    // Else only the first range's stored cells can meet it: they are walked
+    // where they lie, and the positions met taken row by row, each row from
+    // the left, as a sum must add them.
+    std::vector<std::pair<long, long>> met;
+    if (const SheetStore* st = c.e.StoreOf(first0.sheet))
+        st->ForEachIn(Area{first0.r1, first0.c1, first0.r2, first0.c2}, [&](long r, long col, const Cell& cell) {
+            if (const Val v = c.Look(*st, cell, text); Matches(c, crs[0], v, text))
+                met.emplace_back(r - first0.r1, col - first0.c1);
+        });
+    if (cols > 1) std::sort(met.begin(), met.end());
+    for (const auto& [i, j] : met)
+        if (Val e = others(i, j); e.IsErr()) return e;
     return Val{};
 }
 

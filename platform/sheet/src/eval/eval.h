@@ -134,6 +134,13 @@ struct Ctx {
     Val Cell(int sheetId, long r, long c);
     // The same for a cell already found in its sheet's store.
     Val Stored(const SheetStore& st, const detail::Cell& cell);
+    // The same without copying a text: a text's characters come in `text`,
+    // valid while the cell stays as it is, and the value (K::Str) holds no
+    // slot of the context, so it must not reach S(). For functions that read
+    // many cells and keep none.
+    Val Look(const SheetStore& st, const detail::Cell& cell, std::string_view& text);
+    // Cell() as Look() reads it.
+    Val LookAt(int sheetId, long r, long c, std::string_view& text);
     // A value reduced to one scalar: a one-cell reference read, a block by
     // implicit intersection with the formula's row or column, an array by its first element.
     Val Scalar(const Val& v);

@@ -50,7 +50,22 @@ Val Ctx::Cell(int sheetId, long r, long c) {
     return cell ? Stored(*st, *cell) : Val{};
 }
 
+Val Ctx::LookAt(int sheetId, long r, long c, std::string_view& text) {
+    const SheetStore* st = e.StoreOf(sheetId);
+    const detail::Cell* cell = st ? st->Find(r, c) : nullptr;
+    return cell ? Look(*st, *cell, text) : Val{};
+}
+
 Val Ctx::Stored(const SheetStore& st, const detail::Cell& cell) {
+    std::string_view text;
+    const Val v = Look(st, cell, text);
+    return v.k == K::Str ? Str(std::string(text)) : v;
+}
+
+Val Ctx::Look(const SheetStore& st, const detail::Cell& cell, std::string_view& text) {
+    Val str;
+    str.k = K::Str;
+    str.i = -1;
     switch (cell.type) {
     case VT::Empty:
         return Val{};
@@ -61,7 +76,8 @@ Val Ctx::Stored(const SheetStore& st, const detail::Cell& cell) {
     case VT::Error:
         return Val::Err(static_cast<int>(cell.num));
     case VT::Text:
-        return Str(st.texts[cell.aux]);
+        text = st.texts[cell.aux];
+        return str;
     case VT::Formula: {
         FormulaRec& fr = e.f[cell.aux];
         if (pull && fr.state && !(staleOk && fr.onStack)) blockers.push_back(static_cast<int>(cell.aux));
@@ -73,7 +89,8 @@ Val Ctx::Stored(const SheetStore& st, const detail::Cell& cell) {
         case VT::Error:
             return Val::Err(static_cast<int>(fr.vnum));
         case VT::Text:
-            return Str(fr.vtext);
+            text = fr.vtext;
+            return str;
         default:
             return Val{};
         }

@@ -3,12 +3,14 @@
 #include "eval/funclib.h"
 
 #include "qel/error.h"
+#include "values/textutil.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qelxl::detail {
@@ -78,50 +80,96 @@ Val FnIndex(Ctx& c, Val* a, int n) {
         long c1 = k ? ref.c1 + k - 1 : ref.c1, c2 = k ? c1 : ref.c2;
         return Val::Ref(ref.sheet, r1, c1, r2, c2);
     }
-    ArrVal arr = c.ToArray(picked);
-    if (n == 2 && arr.rows == 1) k = r, r = 1;
-    if (n == 2 && arr.cols == 1 && r > 0) k = 1;
-    if (r > arr.rows || k > arr.cols) return Val::Err(xlErrRef);
-    if (r > 0 && k > 0) return arr.v[(r - 1) * arr.cols + (k - 1)];
+    // An array is read where it is; anything else as a one-element array.
+    const ArrVal single = picked.k == K::Arr ? ArrVal{} : c.ToArray(picked);
+    const size_t at = picked.k == K::Arr ? static_cast<size_t>(picked.i) : 0;
+    auto arr = [&]() -> const ArrVal& { return picked.k == K::Arr ? c.arrs[at] : single; };
+    const long rows = arr().rows, cols = arr().cols;
+    if (n == 2 && rows == 1) k = r, r = 1;
+    if (n == 2 && cols == 1 && r > 0) k = 1;
+    if (r > rows || k > cols) return Val::Err(xlErrRef);
+    if (r > 0 && k > 0) return arr().v[(r - 1) * cols + (k - 1)];
     // A 0 row or column takes the whole column or row, as an array.
     ArrVal out;
-    out.rows = r ? 1 : arr.rows;
-    out.cols = k ? 1 : arr.cols;
-    for (long i = 0; i < arr.rows; ++i)
-        for (long j = 0; j < arr.cols; ++j)
-            if ((!r || i == r - 1) && (!k || j == k - 1)) out.v.push_back(arr.v[i * arr.cols + j]);
+    out.rows = r ? 1 : static_cast<int>(rows);
+    out.cols = k ? 1 : static_cast<int>(cols);
+    for (long i = 0; i < rows; ++i)
+        for (long j = 0; j < cols; ++j)
+            if ((!r || i == r - 1) && (!k || j == k - 1)) out.v.push_back(arr().v[i * cols + j]);
     if (out.v.size() == 1) return out.v[0];
     return c.Arr(std::move(out));
 }
 
 namespace {
+
+// One line of a lookup read where it is: a column (going down) or a row
+// (going right) of a sheet's cells, or every `step`-th element of an array
+// from `start`. Nothing is copied; a text is seen in place.
+class Line {
+public:
+    Line(Ctx& c, int sheet, long row, long col, bool down, long len)
+        : c_(c), st_(c.e.StoreOf(sheet)), row_(row), col_(col), down_(down), len_(len) {}
+    Line(Ctx& c, const Val& arr, long start, long step, long len)
+        : c_(c), arr_(static_cast<size_t>(arr.i)), inArray_(true), start_(start), step_(step), len_(len) {}
+    long size() const { return len_; }
+    // Element i (from 0); a text's characters in `text` (the value holds no slot).
+    Val At(long i, std::string_view& text) const {
+        if (inArray_) {
+            const Val& v = c_.arrs[arr_].v[static_cast<size_t>(start_ + i * step_)];
+            if (v.k == K::Str) text = c_.S(v);
+            return v;
+        }
+        const Cell* cell = st_ ? st_->Find(down_ ? row_ + i : row_, down_ ? col_ : col_ + i) : nullptr;
+        return cell ? c_.Look(*st_, *cell, text) : Val{};
+    }
+
+private:
+    Ctx& c_;
+    const SheetStore* st_ = nullptr;
+    long row_ = 0, col_ = 0;
+    bool down_ = true;
+    size_t arr_ = 0; // the array's slot: the context's arrays may grow meanwhile
+    bool inArray_ = false;
+    long start_ = 0, step_ = 1;
+    long len_ = 0;
+};
+
+// Where `v` (its text in `text`) stands against x, as Compare(v, x) orders
+// them; a text x comes prepared as `key`. Neither is empty.
+int Against(Ctx& c, const Val& v, std::string_view text, const Val& x, const std::optional<TextKey>& key) {
+    return v.k == K::Str && x.k == K::Str ? key->Compare(text) : Compare(c, v, x);
+}
+
 // Position of x in a one-dimensional list, 1-based, 0 when absent.
-long Lookup(Ctx& c, const Val& x, const std::vector<Val>& list, int type) {
+long Lookup(Ctx& c, const Val& x, const Line& list, int type) {
+    // A text key is prepared once for every entry it meets.
+    std::optional<TextKey> key;
+    if (x.k == K::Str) key.emplace(c.S(x));
+    std::string_view text;
     if (type == 0) {
         // Wildcards match texts only; other kinds match their own kind.
-        bool text = x.k == K::Str, wild = text && HasWildcard(c.S(x));
-        for (size_t i = 0; i < list.size(); ++i) {
-            const Val& v = list[i];
-            if (text) {
-                if (v.k == K::Str && (wild ? WildMatch(c.S(x), c.S(v)) : CollateNoCase(c.S(x), c.S(v)) == 0))
-                    return static_cast<long>(i + 1);
+        const bool wild = key && HasWildcard(key->Text());
+        for (long i = 0; i < list.size(); ++i) {
+            const Val v = list.At(i, text);
+            if (key) {
+                if (v.k == K::Str && (wild ? key->Matches(text) : key->Compare(text) == 0)) return i + 1;
             } else if (v.k == x.k && v.k != K::Empty && Compare(c, v, x) == 0) {
-                return static_cast<long>(i + 1);
+                return i + 1;
             }
         }
         return 0;
     }
     // Sorted list: binary search as the worksheet does, over entries of x's kind.
-    long lo = 0, hi = static_cast<long>(list.size()) - 1, found = 0;
+    long lo = 0, hi = list.size() - 1, found = 0;
     while (lo <= hi) {
         long mid = (lo + hi) / 2;
-        const Val& v = list[static_cast<size_t>(mid)];
+        const Val v = list.At(mid, text);
         int r;
         if (v.k == K::Empty)
             r = 1;
         else {
             auto rank = [](K k) { return k == K::Num ? 0 : k == K::Str ? 1 : k == K::Bool ? 2 : 3; };
-            r = rank(v.k) != rank(x.k) ? (rank(v.k) < rank(x.k) ? -1 : 1) : Compare(c, v, x);
+            r = rank(v.k) != rank(x.k) ? (rank(v.k) < rank(x.k) ? -1 : 1) : Against(c, v, text, x, key);
         }
         if (type > 0 ? r <= 0 : r >= 0) {
             if (v.k == x.k) found = mid + 1;
@@ -132,6 +180,20 @@ long Lookup(Ctx& c, const Val& x, const std::vector<Val>& list, int type) {
     }
     return found;
 }
+
+// The table's key line and where its result lines start: the first column of
+// a table searched down (or the first row of one searched across), cut to the
+// stored cells of a sheet.
+Line KeyLine(Ctx& c, const Val& table, bool down) {
+    if (table.k == K::Arr) {
+        const ArrVal& t = c.arrs[static_cast<size_t>(table.i)];
+        return down ? Line(c, table, 0, t.cols, t.rows) : Line(c, table, 0, 1, t.cols);
+    }
+    const Val in = ClipToStored(c, table);
+    return down ? Line(c, in.sheet, in.r1, in.c1, true, in.r2 - in.r1 + 1)
+                : Line(c, in.sheet, in.r1, in.c1, false, in.c2 - in.c1 + 1);
+}
+
 } // namespace
 
 Val FnMatch(Ctx& c, Val* a, int n) {
@@ -140,23 +202,31 @@ Val FnMatch(Ctx& c, Val* a, int n) {
     NUM_ARG_OPT(t, 2, 1);
     if (a[1].k != K::Ref && a[1].k != K::Arr) return Val::Err(xlErrNA);
     if (a[1].k == K::Ref && a[1].r1 != a[1].r2 && a[1].c1 != a[1].c2) return Val::Err(xlErrNA);
-    ArrVal arr = c.ToArray(ClipToStored(c, a[1]));
+    // A column is searched down, a row across, an array in its order.
+    const Line list = a[1].k == K::Arr ? Line(c, a[1], 0, 1, static_cast<long>(c.arrs[a[1].i].v.size()))
+                                       : KeyLine(c, a[1], a[1].c1 == a[1].c2);
     int type = t > 0 ? 1 : (t < 0 ? -1 : 0);
     if (type == -1) {
         // Descending list: the smallest value >= x.
+        std::optional<TextKey> key;
+        if (x.k == K::Str) key.emplace(c.S(x));
+        std::string_view text;
         long found = 0;
-        for (size_t i = 0; i < arr.v.size(); ++i) {
-            if (arr.v[i].k != x.k) continue;
-            if (Compare(c, arr.v[i], x) >= 0)
-                found = static_cast<long>(i + 1);
+        for (long i = 0; i < list.size(); ++i) {
+            const Val v = list.At(i, text);
+            if (v.k != x.k) continue;
+            if (Against(c, v, text, x, key) >= 0)
+                found = i + 1;
             else
                 break;
         }
         return found ? Val::Num(static_cast<double>(found)) : Val::Err(xlErrNA);
     }
-    long p = Lookup(c, x, arr.v, type);
+    long p = Lookup(c, x, list, type);
     return p ? Val::Num(static_cast<double>(p)) : Val::Err(xlErrNA);
 }
+
+// Only the key line and the result line are read, in place.
 template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
     Val x = c.Scalar(a[0]);
     if (x.IsErr()) return x;
@@ -169,28 +239,21 @@ template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
         if (b.IsErr()) return b;
         approx = b.n != 0;
     }
-    long span = Vertical
-                    ? (a[1].k == K::Ref ? a[1].c2 - a[1].c1 + 1 : c.arrs[static_cast<size_t>(a[1].i)].cols)
-                    : (a[1].k == K::Ref ? a[1].r2 - a[1].r1 + 1 : c.arrs[static_cast<size_t>(a[1].i)].rows);
-    if (k >= 1 && k <= span && a[1].k == K::Ref) {
-        // Only the key line and the result line are read, cut to the stored cells.
-        Val table = ClipToStored(c, a[1]);
-        if (Vertical)
-            table.c2 = a[1].c2;
-        else
-            table.r2 = a[1].r2;
-        a[1] = table;
-    }
-    ArrVal t = c.ToArray(a[1]);
-    long len = Vertical ? t.rows : t.cols;
+    const Val& table = a[1];
+    long span = Vertical ? (table.k == K::Ref ? table.c2 - table.c1 + 1 : c.arrs[table.i].cols)
+                         : (table.k == K::Ref ? table.r2 - table.r1 + 1 : c.arrs[table.i].rows);
     if (k < 1) return Val::Err(xlErrValue);
     if (k > span) return Val::Err(xlErrRef);
-    std::vector<Val> keys;
-    for (long i = 0; i < len; ++i)
-        keys.push_back(Vertical ? t.v[i * t.cols] : t.v[i]);
-    long p = Lookup(c, x, keys, approx ? 1 : 0);
+    long p = Lookup(c, x, KeyLine(c, table, Vertical), approx ? 1 : 0);
     if (!p) return Val::Err(xlErrNA);
-    Val v = Vertical ? t.v[(p - 1) * t.cols + (k - 1)] : t.v[(k - 1) * t.cols + (p - 1)];
+    Val v;
+    if (table.k == K::Arr) {
+        const ArrVal& t = c.arrs[table.i];
+        v = Vertical ? t.v[(p - 1) * t.cols + (k - 1)] : t.v[(k - 1) * t.cols + (p - 1)];
+    } else {
+        v = Vertical ? c.Cell(table.sheet, table.r1 + p - 1, table.c1 + k - 1)
+                     : c.Cell(table.sheet, table.r1 + k - 1, table.c1 + p - 1);
+    }
     return v.k == K::Empty ? Val::Num(0) : v;
 }
 
@@ -211,22 +274,26 @@ Val FnLookupVector(Ctx& c, Val* a, int n) {
     const Val& table = a[1];
     bool byRows = table.k == K::Ref ? table.r2 - table.r1 >= table.c2 - table.c1
                                     : c.arrs[table.i].rows >= c.arrs[table.i].cols;
-    ArrVal t = c.ToArray(ClipToStored(c, table));
-    std::vector<Val> keys;
-    long len = byRows ? t.rows : t.cols;
-    for (long i = 0; i < len; ++i)
-        keys.push_back(byRows ? t.v[i * t.cols] : t.v[i]);
-    long p = Lookup(c, x, keys, 1);
+    long p = Lookup(c, x, KeyLine(c, table, byRows), 1);
     if (!p) return Val::Err(xlErrNA);
     Val v;
     if (n > 2) {
-        ArrVal res = c.ToArray(a[2]);
-        if (p > static_cast<long>(res.v.size())) return Val::Err(xlErrNA);
-        v = res.v[p - 1];
+        // The p-th element of the result vector, counted row by row.
+        const Val& res = a[2];
+        if (res.k == K::Arr) {
+            const ArrVal& r = c.arrs[res.i];
+            if (p > static_cast<long>(r.v.size())) return Val::Err(xlErrNA);
+            v = r.v[p - 1];
+        } else {
+            const long cols = res.c2 - res.c1 + 1;
+            if (p > (res.r2 - res.r1 + 1) * cols) return Val::Err(xlErrNA);
+            v = c.Cell(res.sheet, res.r1 + (p - 1) / cols, res.c1 + (p - 1) % cols);
+        }
     } else if (table.k == K::Ref) {
         long r = byRows ? table.r1 + p - 1 : table.r2, k = byRows ? table.c2 : table.c1 + p - 1;
-        v = c.ToArray(Val::Ref(table.sheet, r, k, r, k)).v[0];
+        v = c.Cell(table.sheet, r, k);
     } else {
+        const ArrVal& t = c.arrs[table.i];
         v = byRows ? t.v[(p - 1) * t.cols + (t.cols - 1)] : t.v[(t.rows - 1) * t.cols + (p - 1)];
     }
     return v.k == K::Empty ? Val::Num(0) : v;

@@ -449,6 +449,16 @@ bool UserActions::BeginEdit(const Range& cell) {
     return true;
 }
 
+bool UserActions::ValidationRefuses(const Range& cell, std::string_view text) {
+    Worksheet& ws = cell.Parent();
+    const Area& first = cell.AreaList().front();
+    const Area where = ws.Objects().Formats.MergeArea(first.row1, first.col1);
+    const TypedEntry entry = ReadTyped(ws, where.row1, where.col1, text);
+    if (entry.fault != TypedEntry::Fault::None) return false;
+    return CheckedAsItWas(ws.Parent(), [&] { return Refusal(ws, where.row1, where.col1, entry.value); })
+        .has_value();
+}
+
 std::optional<std::string> UserActions::Refusal(Worksheet& ws, long row, long col, const Variant& candidate) {
     const Validations::Rule* rule = ws.Objects().Validation.RuleAt(row, col);
     if (!rule || !rule->v.ShowError) return std::nullopt;

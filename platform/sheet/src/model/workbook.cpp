@@ -36,6 +36,10 @@ void Workbook::CalculatePending() {
     engine_->EnsureCalculated();
 }
 
+void Workbook::SetCalculationProgress(qel::Progress* progress) {
+    engine_->progress = progress;
+}
+
 CalculationHold::CalculationHold(Workbook& book) : book_(&book) {
     ++book_->GetEngine().calculationHolds;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace qelxl {
 
@@ -210,26 +211,40 @@ template <class R> auto ColumnIn(R& row, long col) {
 }
 } // namespace
 
-CellFormat* CellRecords::Find(long row, long col) {
-    Row* r = RowAt(row, false);
+const CellRecords::Shared* CellRecords::Record(long row, long col) const {
+    Row* r = const_cast<CellRecords*>(this)->RowAt(row, false);
     if (!r) return nullptr;
     auto it = ColumnIn(*r, col);
     return it != r->end() && it->first == col ? &it->second : nullptr;
 }
 
 const CellFormat* CellRecords::Find(long row, long col) const {
-    return const_cast<CellRecords*>(this)->Find(row, col);
+    const Shared* f = Record(row, col);
+    return f ? f->get() : nullptr;
 }
 
-CellFormat& CellRecords::Insert(long row, long col, CellFormat made) {
+namespace {
+// The record made the holder's alone, copied when others share it.
+CellFormat& Alone(CellRecords::Shared& f) {
+    if (f.use_count() > 1) f = std::make_shared<CellFormat>(*f);
+    return *f;
+}
+} // namespace
+
+CellFormat* CellRecords::Find(long row, long col) {
+    Shared* f = const_cast<Shared*>(Record(row, col));
+    return f ? &Alone(*f) : nullptr;
+}
+
+CellFormat& CellRecords::Insert(long row, long col, const CellFormat& made) {
     Row& r = *RowAt(row, true);
     auto it = ColumnIn(r, col);
-    if (it != r.end() && it->first == col) return it->second;
+    if (it != r.end() && it->first == col) return Alone(it->second);
     ++count_;
-    return r.insert(it, {col, std::move(made)})->second;
+    return *r.insert(it, {col, std::make_shared<CellFormat>(made)})->second;
 }
 
-void CellRecords::Set(long row, long col, CellFormat f) {
+void CellRecords::Set(long row, long col, Shared f) {
     Row& r = *RowAt(row, true);
     auto it = ColumnIn(r, col);
     if (it != r.end() && it->first == col) {
@@ -238,6 +253,54 @@ void CellRecords::Set(long row, long col, CellFormat f) {
     }
     ++count_;
     r.insert(it, {col, std::move(f)});
+}
+
+void CellRecords::SetRow(long row, Row entries) {
+    if (entries.empty()) return;
+    Row& r = *RowAt(row, true);
+    if (r.empty() || r.back().first < entries.front().first) {
+        count_ += entries.size();
+        if (r.empty()) {
+            r = std::move(entries);
+            return;
+        }
+        r.insert(r.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+        return;
+    }
+    // Both sorted by column: merged, the new record winning a column held twice.
+    Row merged;
+    merged.reserve(r.size() + entries.size());
+    auto a = r.begin();
+    for (auto& e : entries) {
+        while (a != r.end() && a->first < e.first)
+            merged.push_back(std::move(*a++));
+        if (a != r.end() && a->first == e.first) ++a;
+        merged.push_back(std::move(e));
+    }
+    merged.insert(merged.end(), std::make_move_iterator(a), std::make_move_iterator(r.end()));
+    count_ += merged.size() - r.size();
+    r = std::move(merged);
+}
+
+size_t CellRecords::Change(const std::function<void(CellFormat&)>& f, long r1, long r2, long c1, long c2) {
+    // By the record each cell held: the record as it was (kept alive, so that
+    // its address stands for it to the end) and what it became.
+    std::unordered_map<const CellFormat*, std::pair<Shared, Shared>> done;
+    size_t cells = 0;
+    ForEachRecord(
+        [&](long, long, Shared& rec) {
+            ++cells;
+            auto [at, fresh] = done.try_emplace(rec.get());
+            if (fresh) {
+                at->second.first = rec;
+                auto now = std::make_shared<CellFormat>(*rec);
+                f(*now);
+                at->second.second = std::move(now);
+            }
+            rec = at->second.second;
+        },
+        r1, r2, c1, c2);
+    return cells;
 }
 
 size_t CellRecords::Erase(long row, long c1, long c2) {

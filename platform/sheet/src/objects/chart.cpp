@@ -185,12 +185,45 @@ std::optional<Range> SeriesRange(Workbook& book, std::string_view ref) {
 std::vector<qel::Variant> Series::Resolve(const std::string& ref) const {
     std::optional<Range> cells = SeriesRange(*chart_->book_, ref);
     if (!cells) return {};
+    // Read cell by cell, without a grid of rows: a chart may read a column of
+    // 200,000 cells at every picture.
+    Worksheet& ws = cells->Parent();
+    detail::Engine& e = ws.Parent().GetEngine();
+    e.EnsureCalculated();
     std::vector<qel::Variant> out;
+    size_t count = 0;
     for (const Area& a : cells->AreaList())
-        for (const auto& row : Range(cells->Parent(), a).Values())
-            for (const auto& v : row)
-                out.push_back(v);
+        count += static_cast<size_t>(a.Rows()) * static_cast<size_t>(a.Columns());
+    out.reserve(count);
+    for (const Area& a : cells->AreaList())
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                out.push_back(e.CachedValue(ws, r, c));
     return out;
+}
+
+std::uint64_t Chart::DataStamp() const {
+    // Series may read other sheets: the workbook's revision counts every
+    // sheet's cells, names, lines and renames; a calculation may change any
+    // value.
+    return book_->Revision() * 1000003u + book_->GetEngine().calculationsRun;
+}
+
+ChartData Chart::Data() const {
+    ChartData data;
+    for (const auto& s : series_) {
+        ChartData::Line line;
+        line.points = s->Points();
+        // An empty cell is plotted as 0 only when the chart says so.
+        if (DisplayBlanksAs == xlZero)
+            for (std::optional<double>& v : line.points)
+                v = v.value_or(0.0);
+        if (auto p = SplitSeries(s->formula_); p && !p->categories.empty())
+            line.xs = s->Resolve(p->categories);
+        line.name = s->Name();
+        data.series.push_back(std::move(line));
+    }
+    return data;
 }
 
 std::string Series::Name() const {
@@ -222,11 +255,31 @@ std::vector<std::optional<double>> Series::Points() const {
     std::vector<std::optional<double>> out;
     auto p = SplitSeries(formula_);
     if (!p) return out;
-    for (const auto& v : Resolve(p->values)) {
-        if (v.IsEmpty())
-            out.push_back(std::nullopt);
-        else
-            out.push_back(v.IsDouble() ? v.AsDouble() : 0.0);
+    std::optional<Range> cells = SeriesRange(*chart_->book_, p->values);
+    if (!cells) return out;
+    // Straight from the cells, without a value object of each: a chart may
+    // plot a column of 200,000 cells at every picture.
+    Worksheet& ws = cells->Parent();
+    detail::Engine& e = ws.Parent().GetEngine();
+    e.EnsureCalculated();
+    const detail::SheetStore& st = ws.Store();
+    for (const Area& a : cells->AreaList()) {
+        out.reserve(out.size() + static_cast<size_t>(a.Rows()) * static_cast<size_t>(a.Columns()));
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c) {
+                const detail::Cell* cell = st.Find(r, c);
+                detail::VT type = cell ? cell->type : detail::VT::Empty;
+                double number = cell ? cell->num : 0;
+                if (type == detail::VT::Formula) {
+                    const detail::FormulaRec& rec = e.f[cell->aux];
+                    type = rec.vtype, number = rec.vnum;
+                }
+                // An empty cell is left out; a text, a truth value or an error plots as 0.
+                if (type == detail::VT::Empty)
+                    out.push_back(std::nullopt);
+                else
+                    out.push_back(type == detail::VT::Number ? number : 0.0);
+            }
     }
     return out;
 }

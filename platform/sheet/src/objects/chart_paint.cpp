@@ -3,14 +3,25 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/guiapplication.h"
 
+#include "objects/chart_thinning.h"
+
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace qelxl {
 
@@ -90,11 +101,113 @@ void DrawMarker(QPainter& p, long style, double size, QPointF at, const QColor& 
 } // namespace
 
 void Chart::Paint(QPainter& p) const {
+    Paint(p, Data());
+}
+
+namespace {
+
+// A digest of 64-bit words (splitmix64's finaliser over a running sum).
+class Digest {
+public:
+    void Add(std::uint64_t v) {
+        std::uint64_t z = (h_ += v + 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        h_ = z ^ (z >> 31);
+    }
+    void Add(long v) { Add(static_cast<std::uint64_t>(v)); }
+    void Add(bool v) { Add(static_cast<std::uint64_t>(v)); }
+    void Add(double v) { Add(std::bit_cast<std::uint64_t>(v)); }
+    void Add(std::string_view s) {
+        Add(static_cast<std::uint64_t>(s.size()));
+        for (char c : s)
+            Add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+    }
+    void Add(const std::optional<double>& v) {
+        Add(v.has_value());
+        if (v) Add(*v);
+    }
+    void Add(const qel::Variant& v) {
+        if (v.IsDouble()) {
+            Add(1L), Add(v.AsDouble());
+        } else if (v.IsString()) {
+            Add(2L), Add(std::string_view(v.AsString()));
+        } else if (v.IsBool()) {
+            Add(3L), Add(v.AsBool());
+        } else if (v.IsError()) {
+            Add(4L), Add(static_cast<long>(v.AsError().code));
+        } else {
+            Add(0L);
+        }
+    }
+    void Add(const InteriorFormat& f) { Add(f.Color), Add(f.Pattern); }
+    void Add(const BorderFormat& f) { Add(f.LineStyle), Add(f.Weight), Add(f.Color), Add(f.AutomaticColor); }
+    void Add(const Axis& a) {
+        Add(a.MinimumScaleIsAuto), Add(a.MaximumScaleIsAuto), Add(a.MinimumScale), Add(a.MaximumScale);
+        Add(a.HasMajorGridlines), Add(a.Deleted), Add(a.ReversePlotOrder), Add(a.MajorUnitIsAuto);
+        Add(a.MajorUnit);
+    }
+    std::uint64_t Value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0;
+};
+
+// The text a category label shows.
+QString LabelOf(const std::vector<qel::Variant>& cats, size_t i) {
+    if (i >= cats.size()) return QString::number(i + 1);
+    const qel::Variant& v = cats[i];
+    return QString::fromStdString(v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v));
+}
+
+} // namespace
+
+// What Paint reads of the chart, in the order it reads it; a member Paint
+// comes to read belongs here too.
+std::uint64_t Chart::LookKey() const {
+    Digest d;
+    d.Add(ChartType), d.Add(HasLegend), d.Add(HasTitle), d.Add(std::string_view(ChartTitle));
+    d.Add(DisplayBlanksAs);
+    d.Add(ChartArea.Width), d.Add(ChartArea.Height), d.Add(ChartArea.Interior), d.Add(ChartArea.Border);
+    d.Add(PlotArea.Left), d.Add(PlotArea.Top), d.Add(PlotArea.Width), d.Add(PlotArea.Height);
+    d.Add(PlotArea.InsideLeft()), d.Add(PlotArea.InsideTop()), d.Add(PlotArea.InsideWidth());
+    d.Add(PlotArea.InsideHeight()), d.Add(PlotArea.Interior);
+    d.Add(category_), d.Add(value_), d.Add(group_.GapWidth), d.Add(group_.Overlap);
+    for (long i = 17; i <= 24; ++i)
+        d.Add(book_->Palette().Colors(i));
+    for (const auto& s : series_) {
+        d.Add(s->Border), d.Add(s->Interior), d.Add(s->MarkerStyle), d.Add(s->MarkerSize);
+        d.Add(s->MarkerBackgroundColorIndex), d.Add(s->MarkerForegroundColorIndex);
+        d.Add(s->MarkerBackgroundColor), d.Add(s->MarkerForegroundColor);
+        d.Add(std::string_view(s->formula_));
+    }
+    return d.Value();
+}
+
+std::uint64_t Chart::DataKey(const ChartData& data) {
+    Digest d;
+    for (const ChartData::Line& line : data.series) {
+        d.Add(std::string_view(line.name));
+        d.Add(static_cast<std::uint64_t>(line.points.size()));
+        for (const std::optional<double>& v : line.points)
+            d.Add(v);
+        d.Add(static_cast<std::uint64_t>(line.xs.size()));
+        for (const qel::Variant& x : line.xs)
+            d.Add(x);
+    }
+    return d.Value();
+}
+
+void Chart::Paint(QPainter& p, const ChartData& chartData) const {
     EnsureGuiApplication();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QFont font = ChartFont(p, 8);
     p.setFont(font);
+    const QFontMetricsF metrics = p.device() ? QFontMetricsF(font, p.device()) : QFontMetricsF(font);
+    // The chart's units to the device's pixels: how many points share a pixel.
+    const QTransform toDevice = p.combinedTransform();
+    const bool axisAligned = toDevice.type() <= QTransform::TxScale;
 
     auto fillOf = [](const InteriorFormat& f) {
         return f.Pattern == xlNone ? QColor(Qt::transparent) : ToQColor(f.Color);
@@ -119,15 +232,13 @@ void Chart::Paint(QPainter& p) const {
     const Palette& pal = book_->Palette();
     // An empty cell is plotted as 0 only when the chart says so; otherwise
     // it is left out (and a line either breaks there or joins across it).
-    std::vector<std::vector<std::optional<double>>> data;
+    const size_t n = std::min(series_.size(), chartData.series.size());
     size_t points = 0;
-    for (const auto& s : series_) {
-        data.push_back(s->Points());
-        if (DisplayBlanksAs == xlZero)
-            for (std::optional<double>& v : data.back())
-                v = v.value_or(0.0);
-        points = std::max(points, data.back().size());
-    }
+    for (size_t k = 0; k < n; ++k)
+        points = std::max(points, chartData.series[k].points.size());
+    auto dataOf = [&](size_t k) -> const std::vector<std::optional<double>>& {
+        return chartData.series[k].points;
+    };
     const bool joinAcrossBlanks = DisplayBlanksAs == xlInterpolated;
     bool stacked = ChartType == xlColumnStacked;
     bool horizontal = ChartType == xlBarClustered;
@@ -137,17 +248,19 @@ void Chart::Paint(QPainter& p) const {
     // number places its point, an empty x cell leaves the point out. A text
     // among them makes the series count its points 1, 2, ... instead.
     bool scatter = ChartType == xlXYScatterLines || ChartType == xlXYScatter;
-    std::vector<std::vector<std::optional<double>>> xs(series_.size());
+    std::vector<std::vector<std::optional<double>>> xs(n);
     double xlo = 0, xhi = 1;
     bool anyX = false;
     if (scatter)
-        for (size_t k = 0; k < series_.size(); ++k) {
-            for (const std::string& x : series_[k]->XValues()) {
-                if (x.empty()) {
+        for (size_t k = 0; k < n; ++k) {
+            for (const qel::Variant& x : chartData.series[k].xs) {
+                if (x.IsEmpty() || (x.IsString() && x.AsString().empty())) {
                     xs[k].push_back(std::nullopt);
                     continue;
                 }
-                auto d = qel::ParseNumber(x);
+                std::optional<double> d = x.IsDouble()   ? std::optional<double>(x.AsDouble())
+                                          : x.IsString() ? qel::ParseNumber(x.AsString())
+                                                         : std::nullopt;
                 if (!d) {
                     xs[k].clear();
                     break;
@@ -169,7 +282,8 @@ void Chart::Paint(QPainter& p) const {
     double lo = 0, hi = 0;
     for (size_t i = 0; i < points; ++i) {
         double pos = 0, neg = 0;
-        for (const auto& d : data) {
+        for (size_t k = 0; k < n; ++k) {
+            const auto& d = dataOf(k);
             if (i >= d.size() || !d[i]) continue;
             double v = *d[i];
             if (stacked)
@@ -240,9 +354,13 @@ void Chart::Paint(QPainter& p) const {
         if (index == xlColorIndexAutomatic) return fill ? colourOf(k) : colourOf(k).darker();
         return ToQColor(rgb);
     };
-    size_t n = data.size();
     if (points > 0 && n > 0) {
         double catLen = (horizontal ? plot.height() : plot.width()) / static_cast<double>(points);
+        // Pixels of the device along the category axis, per chart unit; more
+        // categories than pixels draw what each pixel shows.
+        const double pixelsPerUnit = horizontal ? std::abs(toDevice.m22()) : std::abs(toDevice.m11());
+        const double axisPixels = (horizontal ? plot.height() : plot.width()) * pixelsPerUnit;
+        const bool crowded = axisAligned && pixelsPerUnit > 0 && static_cast<double>(points) > axisPixels;
         double gap = static_cast<double>(group_.GapWidth) / 100.0;
         // Bars of a category overlap by Overlap percent of a bar (negative: a gap between them).
         double stepShare =
@@ -255,15 +373,23 @@ void Chart::Paint(QPainter& p) const {
         for (size_t k = 0; k < n; ++k) {
             QColor col = colourOf(k);
             const Series& s = *series_[k];
-            QPainterPath path;
+            const std::vector<std::optional<double>>& values = dataOf(k);
+            detail::ColumnPath path(toDevice);
             std::vector<QPointF> marks;
+            // Crowded bars: each pixel column along the category axis holds
+            // the span of the series' bars in it (value-axis units).
+            std::vector<std::pair<double, double>> spans;
+            if (crowded && !lines)
+                spans.assign(
+                    static_cast<size_t>(std::ceil(axisPixels)) + 1,
+                    {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
             bool apart = true; // the next point starts a line of its own
-            for (size_t i = 0; i < data[k].size(); ++i) {
-                if (!data[k][i]) {
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (!values[i]) {
                     if (!joinAcrossBlanks) apart = true;
                     continue;
                 }
-                double v = *data[k][i];
+                double v = *values[i];
                 double catStart = static_cast<double>(slot(i)) * catLen;
                 if (lines) {
                     double x = plot.left() + catStart + catLen / 2;
@@ -276,10 +402,7 @@ void Chart::Paint(QPainter& p) const {
                         x = xpos(*xs[k][i]);
                     }
                     QPointF pt(x, vpos(v));
-                    if (apart)
-                        path.moveTo(pt);
-                    else
-                        path.lineTo(pt);
+                    path.Add(pt, apart);
                     apart = false;
                     marks.push_back(pt);
                     continue;
@@ -288,6 +411,14 @@ void Chart::Paint(QPainter& p) const {
                 double to = from + v;
                 if (stacked) (v >= 0 ? basePos[i] : baseNeg[i]) = to;
                 double offset = catStart + barW * gap / 2 + barW * stepShare * static_cast<double>(k);
+                if (!spans.empty()) {
+                    const double centre = (offset + barW / 2) * pixelsPerUnit;
+                    auto& span =
+                        spans[std::min(spans.size() - 1, static_cast<size_t>(std::max(0.0, centre)))];
+                    span.first = std::min({span.first, vpos(from), vpos(to)});
+                    span.second = std::max({span.second, vpos(from), vpos(to)});
+                    continue;
+                }
                 QRectF bar;
                 if (horizontal) {
                     double y = plot.bottom() - offset - barW;
@@ -305,37 +436,96 @@ void Chart::Paint(QPainter& p) const {
                     p.drawRect(bar);
                 }
             }
+            // A pixel column of crowded bars, as its bars together cover it.
+            for (size_t c = 0; c < spans.size(); ++c) {
+                const auto [from, to] = spans[c];
+                if (from > to) continue;
+                const double a = static_cast<double>(c) / pixelsPerUnit,
+                             b = static_cast<double>(c + 1) / pixelsPerUnit;
+                const QRectF bar =
+                    horizontal ? QRectF(QPointF(from, plot.bottom() - b), QPointF(to, plot.bottom() - a))
+                               : QRectF(QPointF(plot.left() + a, from), QPointF(plot.left() + b, to));
+                p.fillRect(bar, col);
+                if (s.Border.LineStyle != xlLineStyleNone) {
+                    p.setPen(QPen(ToQColor(s.Border.Color), 0.5));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(bar);
+                }
+            }
             if (lines) {
                 if (s.Border.LineStyle != xlLineStyleNone) {
                     p.setBrush(Qt::NoBrush);
                     p.setPen(QPen(lineOf(k), s.Border.Weight == xlMedium ? 2 : s.Border.Weight == xlThick ? 3 : 1));
-                    p.drawPath(path);
+                    p.drawPath(path.Take());
                 }
                 if (s.MarkerStyle != xlMarkerStyleNone && ChartType != xlLine) {
                     const double size = s.MarkerStyle == xlMarkerStyleAutomatic ? 5 : static_cast<double>(s.MarkerSize);
                     const QColor outline = markerColour(k, s.MarkerForegroundColorIndex, s.MarkerForegroundColor, false);
                     const QColor fill = markerColour(k, s.MarkerBackgroundColorIndex, s.MarkerBackgroundColor, true);
-                    for (const QPointF& pt : marks)
+                    // Crowded markers: one for each pixel they land on.
+                    std::unordered_set<std::uint64_t> drawn;
+                    for (const QPointF& pt : marks) {
+                        if (crowded) {
+                            const QPointF at = toDevice.map(pt);
+                            const auto px =
+                                static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(at.x())));
+                            const auto py =
+                                static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(at.y())));
+                            if (!drawn.insert((static_cast<std::uint64_t>(px) << 32) | py).second) continue;
+                        }
                         DrawMarker(p, s.MarkerStyle, size, pt, outline, fill);
+                    }
                 }
             }
         }
-        // Category labels.
-        if (!category_.Deleted && !series_.empty()) {
-            std::vector<std::string> cats = series_.front()->XValues();
+        // Category labels, those that fit: a label that would overlap one
+        // drawn is left out.
+        if (!category_.Deleted && n > 0) {
+            const std::vector<qel::Variant>& cats = chartData.series.front().xs;
             p.setPen(Qt::black);
-            for (size_t i = 0; i < points; ++i) {
-                QString label = i < cats.size() ? QString::fromStdString(cats[i]) : QString::number(i + 1);
-                double c = static_cast<double>(slot(i)) * catLen;
-                if (horizontal) {
-                    p.drawText(QRectF(plot.left() - 44, plot.bottom() - c - catLen, 40, catLen),
-                               Qt::AlignRight | Qt::AlignVCenter, label);
-                } else if (!xs.front().empty()) {
-                    if (i < xs.front().size() && xs.front()[i])
-                        p.drawText(QRectF(xpos(*xs.front()[i]) - 20, plot.bottom() + 2, 40, 12),
+            detail::LabelSpans taken;
+            const double room = 6; // between two labels
+            if (!xs.front().empty()) {
+                // Scatter: labels at their x values, in any order.
+                for (size_t i = 0; i < points && i < xs.front().size(); ++i) {
+                    if (!xs.front()[i]) continue;
+                    const double x = xpos(*xs.front()[i]);
+                    if (taken.Inside(x)) continue;
+                    const QString label = LabelOf(cats, i);
+                    const double half = metrics.horizontalAdvance(label) / 2 + room / 2;
+                    if (!taken.Free(x - half, x + half)) continue;
+                    taken.Take(x - half, x + half);
+                    p.drawText(QRectF(x - 20, plot.bottom() + 2, 40, 12), Qt::AlignCenter, label);
+                }
+            } else {
+                // Labels along the axis: every stride-th category, the stride
+                // from the widest (tallest) of a sample of them.
+                auto extent = [&](const QString& label) {
+                    return horizontal ? metrics.height() : metrics.horizontalAdvance(label);
+                };
+                double widest = 0;
+                const size_t sample = std::min<size_t>(points, 64);
+                for (size_t j = 0; j < sample; ++j)
+                    widest = std::max(
+                        widest, extent(LabelOf(cats, sample > 1 ? j * (points - 1) / (sample - 1) : 0)));
+                const size_t stride =
+                    widest <= catLen ? 1 : static_cast<size_t>(std::ceil((widest + room) / catLen));
+                for (size_t i = 0; i < points; i += stride) {
+                    const QString label = LabelOf(cats, i);
+                    double c = static_cast<double>(slot(i)) * catLen;
+                    const double middle = c + catLen / 2, half = extent(label) / 2;
+                    if (!taken.Free(middle - half, middle + half)) continue;
+                    taken.Take(middle - half - (stride > 1 ? room / 2 : 0),
+                               middle + half + (stride > 1 ? room / 2 : 0));
+                    // A label's box is its category's, or the label's own
+                    // where the category is narrower (its text is clipped to the box).
+                    const double box = std::max(catLen, 2 * half + 2);
+                    if (horizontal)
+                        p.drawText(QRectF(plot.left() - 44, plot.bottom() - middle - box / 2, 40, box),
+                                   Qt::AlignRight | Qt::AlignVCenter, label);
+                    else
+                        p.drawText(QRectF(plot.left() + middle - box / 2, plot.bottom() + 2, box, 12),
                                    Qt::AlignCenter, label);
-                } else {
-                    p.drawText(QRectF(plot.left() + c, plot.bottom() + 2, catLen, 12), Qt::AlignCenter, label);
                 }
             }
         }
@@ -346,7 +536,7 @@ void Chart::Paint(QPainter& p) const {
             p.fillRect(QRectF(x, y + 14.0 * static_cast<double>(k), 8, 8), colourOf(k));
             p.setPen(Qt::black);
             p.drawText(QPointF(x + 12, y + 14.0 * static_cast<double>(k) + 8),
-                       QString::fromStdString(series_[k]->Name()));
+                       QString::fromStdString(chartData.series[k].name));
         }
     }
     p.restore();

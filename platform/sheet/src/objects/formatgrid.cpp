@@ -8,6 +8,7 @@
 #include "store/store.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qelxl {
 
@@ -97,10 +98,7 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
             f(v);
         for (auto& [k, v] : cols_)
             f(v);
-        cells_.ForEach([&](long, long, CellFormat& v) {
-            ++writes_;
-            f(v);
-        });
+        writes_ += cells_.Change(f);
         return;
     }
     if (wr) {
@@ -111,31 +109,41 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
                 Own(r, c);
         for (long r = a.row1; r <= a.row2; ++r)
             f(RowOwn(r));
-        ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
-            cells_.ForEach(
-                [&](long, long, CellFormat& v) {
-                    ++writes_;
-                    f(v);
-                },
-                p1, p2);
-        });
+        ForEachRun(a.row1, a.row2, [&](long p1, long p2) { writes_ += cells_.Change(f, p1, p2); });
         return;
     }
     if (wc) {
         for (long c = a.col1; c <= a.col2; ++c)
             f(ColOwn(c));
-        cells_.ForEach(
-            [&](long, long, CellFormat& v) {
-                ++visits_;
-                ++writes_;
-                f(v);
-            },
-            1, kMaxRows, a.col1, a.col2);
+        const size_t changed = cells_.Change(f, 1, kMaxRows, a.col1, a.col2);
+        visits_ += changed;
+        writes_ += changed;
         return;
     }
-    for (long r = a.row1; r <= a.row2; ++r)
-        for (long c = a.col1; c <= a.col2; ++c)
-            f(Own(r, c));
+    // Each cell as Own would make it its own, but cells that showed one format
+    // (a shared record, a line's format, the default) share what f makes of it.
+    ++revision_;
+    std::unordered_map<const CellFormat*, std::pair<CellRecords::Shared, CellRecords::Shared>> done;
+    for (long r = a.row1; r <= a.row2; ++r) {
+        const long p = Phys(r);
+        for (long c = a.col1; c <= a.col2; ++c) {
+            ++writes_;
+            const CellRecords::Shared* own = cells_.Record(p, c);
+            const CellFormat& was = own ? **own : LineAt(r, c);
+            auto [at, fresh] = done.try_emplace(&was);
+            if (fresh) {
+                if (own) at->second.first = *own; // its address stands for it to the end
+                auto now = std::make_shared<CellFormat>(was);
+                f(*now);
+                at->second.second = std::move(now);
+            }
+            if (!own) {
+                usedRows_ = std::max(usedRows_, r);
+                Grow(Area{r, c, r, c});
+            }
+            cells_.Set(p, c, at->second.second);
+        }
+    }
 }
 
 void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
@@ -485,9 +493,9 @@ void FormatGrid::MoveRecords(const StructuralEdit& e) {
     }
     // Every record is looked at: a band of the sheet moves, or rows are pushed
     // off its end.
-    std::vector<std::pair<Key, CellFormat>> kept; // by logical row
+    std::vector<std::pair<Key, CellRecords::Shared>> kept; // by logical row
     kept.reserve(cells_.Count());
-    cells_.ForEach([&](long p, long col, CellFormat& f) {
+    cells_.ForEachRecord([&](long p, long col, CellRecords::Shared& f) {
         ++visits_;
         const long row = Logical(p);
         if (row < e.first || col < e.bandFirst || col > bandLast) {
@@ -541,11 +549,12 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     if (to.row2 > kMaxRows || to.col2 > kMaxColumns)
         qel::Raise(1004, "Range", "Copy method of Range class failed");
     // Read everything first (by logical rows): src may be this grid. Only the
-    // source's rows are visited, so a copy costs what it copies.
-    std::vector<std::pair<Key, CellFormat>> cells;
+    // source's rows are visited, so a copy costs what it copies. The copies
+    // share the source's records.
+    std::vector<std::pair<Key, CellRecords::Shared>> cells;
     src.rowMap_->ForEachRun(from.row1, from.row2, [&](long logical, long phys, long count) {
-        src.cells_.ForEach(
-            [&](long p, long c, const CellFormat& f) {
+        src.cells_.ForEachRecord(
+            [&](long p, long c, const CellRecords::Shared& f) {
                 ++visits_;
                 cells.push_back({{logical + (p - phys) + dr, c + dc}, f});
             },
@@ -568,21 +577,40 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
         if (m.row1 >= from.row1 && m.row2 <= from.row2 && m.col1 >= from.col1 && m.col2 <= from.col2)
             merges.push_back({m.row1 + dr, m.col1 + dc, m.row2 + dr, m.col2 + dc});
     // Cells of a small block without formats of their own take the source's line
-    // formats where the target's lines would show another.
-    if (!wr && !wc && static_cast<double>(from.Rows()) * static_cast<double>(from.Columns()) <= 1e6)
+    // formats where the target's lines would show another; a line's format is
+    // made a record once, whatever the cells that take it.
+    if (!wr && !wc && static_cast<double>(from.Rows()) * static_cast<double>(from.Columns()) <= 1e6) {
+        std::unordered_map<const CellFormat*, CellRecords::Shared> made;
+        const size_t own = cells.size();
         for (long r = from.row1; r <= from.row2; ++r)
-            for (long c = from.col1; c <= from.col2; ++c)
-                if (!src.cells_.Find(src.Phys(r), c) && !(src.At(r, c) == LineAt(r + dr, c + dc)))
-                    cells.push_back({{r + dr, c + dc}, src.At(r, c)});
+            for (long c = from.col1; c <= from.col2; ++c) {
+                if (src.cells_.Find(src.Phys(r), c)) continue;
+                const CellFormat& line = src.LineAt(r, c);
+                const CellFormat& shown = LineAt(r + dr, c + dc);
+                if (&line == &shown || line == shown) continue;
+                CellRecords::Shared& f = made[&line];
+                if (!f) f = std::make_shared<CellFormat>(line);
+                cells.push_back({{r + dr, c + dc}, f});
+            }
+        // Taken row by row, the cells of either kind in column order.
+        if (cells.size() > own) std::sort(cells.begin(), cells.end(), [](const auto& x, const auto& y) {
+            return x.first < y.first;
+        });
+    }
 
     ClearFormats(to);
     UnMerge(to);
     Changed();
     Forget();
     ++revision_;
-    for (auto& [k, v] : cells) {
-        usedRows_ = std::max(usedRows_, k.first);
-        cells_.Set(Phys(k.first), k.second, std::move(v));
+    // Each row's records written at once.
+    for (size_t i = 0; i < cells.size();) {
+        const long at = cells[i].first.first;
+        usedRows_ = std::max(usedRows_, at);
+        CellRecords::Row entries;
+        for (; i < cells.size() && cells[i].first.first == at; ++i)
+            entries.emplace_back(cells[i].first.second, std::move(cells[i].second));
+        cells_.SetRow(Phys(at), std::move(entries));
     }
     for (auto& [line, v] : lines) {
         if (wr) {

@@ -4,9 +4,13 @@
 
 #include "graph/deps.h"
 
+#include "qel/progress.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace qelxl::detail {
 
@@ -223,6 +227,7 @@ void RecalcState::Recalc(const SheetStore* only) {
     calculating = true;
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
+    ++calculationsRun;
     circles.clear();
     volatilesDue = false; // the walk below visits every volatile formula
     if (!pending.empty() || !pendingAreas.empty() || !graph.volatiles.empty()) {
@@ -260,7 +265,17 @@ void RecalcState::Recalc(const SheetStore* only) {
         pendingAreas.clear();
     }
     std::vector<int> left;
+    // A long calculation tells how far it got, every so many formulas: often
+    // enough for a bar that moves, seldom enough to cost nothing.
+    constexpr size_t kTold = 1024;
+    if (progress && dirty.size() > kTold)
+        progress->Stage("Calculating " + std::to_string(dirty.size()) + " formulas\u2026",
+                        static_cast<long>(dirty.size()));
     for (size_t k = 0; k < dirty.size(); ++k) {
+        if (progress && k % kTold == kTold - 1 && !progress->Step(static_cast<long>(k))) {
+            left.insert(left.end(), dirty.begin() + static_cast<std::ptrdiff_t>(k), dirty.end());
+            break;
+        }
         int fid = dirty[k];
         FormulaRec& r = f[fid];
         if (!r.alive || !r.state) continue;

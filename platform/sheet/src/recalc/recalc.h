@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace qel {
+class Progress;
+}
+
 namespace qelxl::detail {
 
 // The state of the stages up to calculation; the engine extends it.
@@ -40,6 +44,7 @@ struct RecalcState : EvalEnv {
     std::vector<int> workStack;
     std::vector<int> circularRecs;
     RecalcCounters counters;
+    uint64_t calculationsRun = 0; // as counters.passes, but never reset
     // The application's calculation mode, which the object model owns and
     // points this at when it makes the workbook.
     const long* calculationMode = nullptr;
@@ -59,6 +64,9 @@ struct RecalcState : EvalEnv {
         uint64_t structural = 0; // structuralEdits when the log was last taken
     } changeLog;
     int calculationHolds = 0; // CalculationHold: reads calculate nothing
+    // Who hears how far a calculation got (Workbook::CalculationProgress);
+    // a stop it asks for leaves the formulas not reached to the next one.
+    qel::Progress* progress = nullptr;
 
     uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
     uint64_t nameWrites = 0; // names defined, redefined, deleted, shown or hidden

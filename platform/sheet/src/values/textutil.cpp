@@ -63,13 +63,18 @@ template <class F> std::string MapChars(std::string_view s, F f) {
     return out;
 }
 
-std::vector<int32_t> Folded(std::string_view s) {
-    std::vector<int32_t> v;
+void FoldInto(std::string_view s, std::vector<int32_t>& v) {
+    v.clear();
     v.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         int32_t ch = Next(s, i);
         v.push_back(ch < 0 ? ch : u_foldCase(ch, U_FOLD_CASE_DEFAULT));
     }
+}
+
+std::vector<int32_t> Folded(std::string_view s) {
+    std::vector<int32_t> v;
+    FoldInto(s, v);
     return v;
 }
 
@@ -218,6 +223,35 @@ int CollateNoCase(std::string_view a, std::string_view b) {
                                           static_cast<int32_t>(b.size()), &st);
     if (U_FAILURE(st)) return a < b ? -1 : (a == b ? 0 : 1);
     return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+TextKey::TextKey(std::string_view text) : text_(text), ascii_(IsAscii(text)), folded_(Folded(text)) {
+    if (!ascii_) return;
+    const Collator& c = TheCollator();
+    for (char ch : text_)
+        if (const int r = c.rank[static_cast<unsigned char>(ch)]) ranks_.push_back(r);
+}
+
+int TextKey::Compare(std::string_view t) const {
+    if (!ascii_ || !IsAscii(t)) return CollateNoCase(t, text_);
+    // CollateNoCase's walk over plain ASCII, the key's side read from its ranks.
+    const Collator& c = TheCollator();
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < t.size() && !c.rank[static_cast<unsigned char>(t[i])])
+            ++i;
+        if (i == t.size() || j == ranks_.size()) return i == t.size() ? (j == ranks_.size() ? 0 : -1) : 1;
+        const int x = c.rank[static_cast<unsigned char>(t[i++])], y = ranks_[j++];
+        if (x != y) return x < y ? -1 : 1;
+    }
+}
+
+bool TextKey::Matches(std::string_view t) const {
+    // One buffer for the texts a key meets, instead of one allocation each.
+    thread_local std::vector<int32_t> text;
+    FoldInto(t, text);
+    size_t end = 0;
+    return WildAt(folded_, 0, text, 0, true, end);
 }
 
 bool HasWildcard(std::string_view pattern) {

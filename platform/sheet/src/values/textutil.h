@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qelxl::detail {
 
@@ -39,6 +40,24 @@ int CollateNoCase(std::string_view a, std::string_view b);
 bool WildMatch(std::string_view pattern, std::string_view text);
 // True when the pattern holds a wildcard.
 bool HasWildcard(std::string_view pattern);
+
+// A text compared with many others (a criterion, a lookup's key): what the
+// comparisons share is worked out once. Compare(t) is CollateNoCase(t, text),
+// where t stands against the key, and Matches(t) is WildMatch(text, t), for
+// every t.
+class TextKey {
+public:
+    explicit TextKey(std::string_view text);
+    int Compare(std::string_view t) const;
+    bool Matches(std::string_view t) const;
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+    bool ascii_ = false;
+    std::vector<int> ranks_;       // an ASCII text's characters in the order's ranks, ignorable ones left out
+    std::vector<int32_t> folded_;  // the text case-folded, for patterns
+};
 
 // The character index (0-based) where `needle` first occurs in `hay` at or
 // after character `from`; npos when it does not. Case-insensitive with

@@ -57,10 +57,13 @@ class UndoList;
 // library's number and description. Opening, what the file brought that the
 // user should know goes to the report when one is given, and with alerts on
 // into a message box.
+// Both tell `progress`, when one is given, how far they got; an open it
+// stops raises qel::vb::UserInterrupt and leaves no workbook open.
 struct WorkbookFiles {
-    std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path, qel::xlsx::OpenReport* report)>
+    std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path,
+                                   qel::xlsx::OpenReport* report, qel::Progress* progress)>
         open;
-    std::function<void(qelxl::Workbook&, const std::string& path)> save;
+    std::function<void(qelxl::Workbook&, const std::string& path, qel::Progress* progress)> save;
     // A copy that leaves the workbook's name and Saved state alone (recovery).
     std::function<void(qelxl::Workbook&, const std::string& path)> saveCopy;
 };

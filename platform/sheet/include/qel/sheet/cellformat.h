@@ -262,10 +262,14 @@ class LineMap;
 
 // Cell format records by row: rows in blocks of 256, each row's records
 // sorted by column, so that finding a record costs the same far down a long
-// sheet as near its top.
+// sheet as near its top. A record is shared by the cells that show the same
+// format where they got it together (a paste, one change over many cells), as
+// a file's style table shares a style; a cell's record is copied before it is
+// changed while others share it.
 class CellRecords {
 public:
-    using Row = std::vector<std::pair<long, CellFormat>>;
+    using Shared = std::shared_ptr<CellFormat>;
+    using Row = std::vector<std::pair<long, Shared>>;
     CellRecords() = default;
     CellRecords(const CellRecords& other) { *this = other; }
     CellRecords& operator=(const CellRecords& other);
@@ -273,11 +277,17 @@ public:
     CellRecords& operator=(CellRecords&&) noexcept = default;
 
     const CellFormat* Find(long row, long col) const;
+    // The record at (row, col), to be changed: made the cell's alone first.
     CellFormat* Find(long row, long col);
-    // The record at (row, col); `made` becomes it when there is none.
-    CellFormat& Insert(long row, long col, CellFormat made);
-    // Replaces (or makes) the record at (row, col).
-    void Set(long row, long col, CellFormat f);
+    // The record at (row, col) as shared; null when there is none.
+    const Shared* Record(long row, long col) const;
+    // The record at (row, col), made the cell's alone; `made` becomes it when there is none.
+    CellFormat& Insert(long row, long col, const CellFormat& made);
+    // (row, col) takes the record `f`, shared with whoever holds it.
+    void Set(long row, long col, Shared f);
+    // Row `row` takes `entries` (sorted by column) in place of its records of
+    // the same columns: a row's records are written at once.
+    void SetRow(long row, Row entries);
     // The records of a row, by column; nullptr when it has none.
     const Row* RowOf(long row) const;
     // Removes the records of a row (of columns c1..c2); returns how many.
@@ -290,9 +300,20 @@ public:
     // by default) in columns c1..c2, by row, then column. Each row is entered
     // at c1, so a narrow band costs its own records, not its rows' others.
     template <class F>
-    void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1, long c2 = kMaxColumns);
-    template <class F>
     void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1, long c2 = kMaxColumns) const;
+    // The same with each cell's record as shared, to be read or replaced.
+    template <class F>
+    void ForEachRecord(F&& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1, long c2 = kMaxColumns);
+    template <class F>
+    void ForEachRecord(F&& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1, long c2 = kMaxColumns) const {
+        const_cast<CellRecords*>(this)->ForEachRecord(
+            [&](long row, long col, const Shared& format) { f(row, col, format); }, r1, r2, c1, c2);
+    }
+    // Changes the records of rows r1..r2 in columns c1..c2 through f: once for
+    // each record, however many cells share it, and the cells that shared it
+    // share the result. Returns the cells changed.
+    size_t Change(const std::function<void(CellFormat&)>& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1,
+                  long c2 = kMaxColumns);
     // Moves the records of rows r1..r2 in columns from `first` on by `count`
     // (a column insert, or a deletion of -count columns, which takes their
     // records); records pushed past `limit` go. Returns the records moved or
@@ -309,7 +330,7 @@ private:
     size_t count_ = 0;
 };
 
-template <class F> void CellRecords::ForEach(F&& f, long r1, long r2, long c1, long c2) {
+template <class F> void CellRecords::ForEachRecord(F&& f, long r1, long r2, long c1, long c2) {
     const long first = std::max(r1, 1L);
     const bool allColumns = c1 <= 1 && c2 >= kMaxColumns;
     for (size_t b = static_cast<size_t>(first - 1) >> kBits; b < blocks_.size(); ++b) {
@@ -331,8 +352,9 @@ template <class F> void CellRecords::ForEach(F&& f, long r1, long r2, long c1, l
 }
 
 template <class F> void CellRecords::ForEach(F&& f, long r1, long r2, long c1, long c2) const {
-    const_cast<CellRecords*>(this)->ForEach(
-        [&](long row, long col, const CellFormat& format) { f(row, col, format); }, r1, r2, c1, c2);
+    ForEachRecord(
+        [&](long row, long col, const Shared& format) { f(row, col, static_cast<const CellFormat&>(*format)); },
+        r1, r2, c1, c2);
 }
 
 // Formats are kept at physical rows: a row map says which physical row holds

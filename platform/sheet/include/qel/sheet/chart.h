@@ -6,6 +6,7 @@
 #include "qel/sheet/cellformat.h"
 #include "qel/sheet/counted.h"
 #include "qel/sheet/sheet.h"
+#include "qel/variant.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,19 @@ std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdi
 std::string RefWithoutSheet(const std::string& ref, const std::string& sheetName);
 
 class Chart;
+
+// What a chart shows of its cells, read once for each picture: each series'
+// points as plotted (an empty cell nullopt, unless the chart plots blanks as
+// 0, a non-number 0), its x values or categories as the cells hold them,
+// and its name.
+struct ChartData {
+    struct Line {
+        std::vector<std::optional<double>> points;
+        std::vector<qel::Variant> xs;
+        std::string name;
+    };
+    std::vector<Line> series;
+};
 
 class Series {
 public:
@@ -216,8 +230,26 @@ public:
     // point) times `scale`; false when the file cannot be written.
     bool Export(const std::string& pngPath, double scale = 1.0) const;
     // Draws the chart in points from the painter's origin, over whatever the
-    // painter holds (a chart area without fill stays see-through).
+    // painter holds (a chart area without fill stays see-through). However
+    // many points it has, the drawing costs what the pixels of its plot cost:
+    // the points that fall into one pixel column of the device are drawn as
+    // that column shows them, and category labels that would overlap are
+    // left out.
     void Paint(QPainter& painter) const;
+    void Paint(QPainter& painter, const ChartData& data) const;
+    // The cells' values and names the series read now.
+    ChartData Data() const;
+    // What a picture of the chart shows but its size, as two numbers: how
+    // the chart draws (type, axes, areas, colours, the palette's series
+    // colours, the series' formulas) and the data it draws. Pictures of one
+    // size with equal keys look the same; the worksheet painter keeps them
+    // by them.
+    std::uint64_t LookKey() const;
+    static std::uint64_t DataKey(const ChartData& data);
+    // A number that stays while Data() cannot change: the workbook's writes
+    // (cells, names, lines, sheets) and the calculations it ran. The painter
+    // reads the data anew only when it moved.
+    std::uint64_t DataStamp() const;
     // A new size with the default layout of the plot area.
     void Resize(double width, double height);
     // A new size with the plot area scaled along (the chart follows the cells

@@ -21,6 +21,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qel {
+class Progress;
+}
+
 namespace qelxl {
 
 // The choice for an unknown word met by CheckSpelling: a replacement text,
@@ -540,6 +544,10 @@ public:
     // Calculates what is dirty when calculation is automatic, as reading a
     // formula's value would; nothing in manual mode.
     void CalculatePending();
+    // Who hears how far the workbook's long calculations get (nullptr: no
+    // one); a stop it asks for leaves the formulas not reached to the next
+    // calculation. The progress must outlive its use.
+    void SetCalculationProgress(qel::Progress* progress);
     // What the workbook's recalculations have cost since it was opened or the
     // counters were reset: the passes run, the formulas evaluated, of those
     // the evaluations cut short because a precedent was not calculated yet

@@ -52,6 +52,10 @@ public:
     // made once, at the release.
     void HoldCircleNotice();
     std::optional<std::string> ReleaseCircleNotice();
+    // Whether the validation of `cell` refuses `text` typed into it, asked
+    // without its alert box: many entries made as one (Replace All) leave
+    // such cells as they are and tell them once.
+    bool ValidationRefuses(const Range& cell, std::string_view text);
     // Beginning to edit a cell (its first typed key, F2, a double click):
     // refused at once, with the same message as Type, on a locked cell of a
     // protected sheet (a merged area by its top-left cell).

@@ -15,6 +15,7 @@
 // unsaved.
 #pragma once
 
+#include "qel/progress.h"
 #include "qel/sheet/sheet.h"
 
 #include <cstddef>
@@ -82,7 +83,10 @@ struct SaveReport {
 // (kReadOnly: one the system would not let the user write, or one whose
 // permissions let no one write it, which holds for the superuser too), a
 // file in a folder the user may not write (kReadOnly, naming the folder).
-void saveWorkbook(qelxl::Workbook& book, const std::string& path, SaveReport* report = nullptr);
+// `progress` hears each sheet written (by rows); a save cannot stop part-way
+// and does not ask whether to.
+void saveWorkbook(qelxl::Workbook& book, const std::string& path, SaveReport* report = nullptr,
+                  qel::Progress* progress = nullptr);
 
 // The file `path` names with the symbolic links of its last component
 // followed (the system follows those of its folders): the file a save
@@ -99,8 +103,10 @@ void saveWorkbookCopy(qelxl::Workbook& book, const std::string& path, SaveReport
 // calculation; otherwise they show the values the file kept), and WorkbookOpen
 // has been raised. When the file brought something worth a warning, the
 // report receives it and, with alerts on, one message box lists it.
+// `progress` hears each sheet read (by rows) and the calculation; a stop it
+// asks for ends the open with qel::vb::UserInterrupt, no workbook left open.
 qelxl::Workbook& openWorkbook(qelxl::Application& app, const std::string& path, OpenReport* report = nullptr,
-                              const Limits& limits = {});
+                              const Limits& limits = {}, qel::Progress* progress = nullptr);
 
 // The message box of what an opened file brought that the user should know,
 // naming the workbook: the one openWorkbook shows with alerts on. Nothing
@@ -111,7 +117,7 @@ void showOpenWarnings(const qelxl::Workbook& book, const OpenReport& report);
 // folder).
 qelxl::Workbook& openWorkbookFromBytes(qelxl::Application& app, std::string bytes,
                                        const std::string& fileName, OpenReport* report = nullptr,
-                                       const Limits& limits = {});
+                                       const Limits& limits = {}, qel::Progress* progress = nullptr);
 
 // The block of a filtered list on `ws`, as a file brought it: the range of
 // the sheet's autofilter while a filter is set on one of its columns (the

@@ -1,0 +1,164 @@
+// The window's steps on a large table written by another program
+// (table_book.py): a sheet "Table" of ROWS rows by ten columns with formulas
+// reading their own and other rows, SUMIFS and COUNTIFS over whole columns and
+// a VLOOKUP over the whole table beside it, a conditional format, a validation
+// list, a filter and a line chart of the whole Price column at L10. Each step
+// the median of three runs, from the user's action to the repainted sheet area,
+// each run undone untimed where it changed the workbook:
+//   entry    a quantity typed into the middle row of the table (E of the row the
+//            VLOOKUP finds), the chart scrolled away
+//   paste    the first half of the table's A:E copied and pasted in column V
+//            below the chart (Copy, then Paste)
+//   repaint  the sheet area repainted at the top, the chart in view; and
+//            (repaint_away) further down, the chart scrolled away
+//   delete   column D deleted (kept for Undo), the chart scrolled away
+// Prints "key value" lines (<step>_ms, <step>_check), as lo_table_bench.py does.
+//
+//   workbench_table_bench BOOK.xlsx ROWS [step,...]
+#include "bench_window.h"
+
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "qel/msgbox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using workbenchbench::Clock;
+using workbenchbench::Key;
+using workbenchbench::Median;
+using workbenchbench::Ms;
+
+std::string Shown(const qel::Variant& v) {
+    if (v.IsDouble()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v.AsDouble());
+        return text;
+    }
+    return v.IsString() ? v.AsString() : "?";
+}
+
+// The summary's results: the SUMIFS and COUNTIFS of the four regions and the
+// VLOOKUP, `shift` columns left of where the file put them.
+std::string Summary(qelxl::Worksheet& ws, int shift = 0) {
+    const std::string sums(1, static_cast<char>('M' - shift)), counts(1, static_cast<char>('N' - shift));
+    std::string out;
+    for (const std::string& col : {sums, counts})
+        for (int r = 2; r <= 5; ++r)
+            out += Shown(ws.Range(col + std::to_string(r)).Value()) + " ";
+    return out + Shown(ws.Range(sums + "8").Value());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: workbench_table_bench BOOK.xlsx ROWS [entry,paste,repaint,delete]\n");
+        return 2;
+    }
+    const long rows = std::atol(argv[2]);
+    const std::string steps = argc > 3 ? argv[3] : "entry,paste,repaint,delete";
+    auto wanted = [&](const std::string& step) { return ("," + steps + ",").find("," + step + ",") != std::string::npos; };
+    QApplication qt(argc, argv);
+    qel::msgbox::Script boxes; // nothing may wait for a person
+    qelxl::Application app;
+    app.Workbooks().Add();
+    workbenchbench::BenchWindow window(app);
+    qelWorkbench::app::SheetArea& area = window.Area();
+
+    auto start = Clock::now();
+    if (!window.OpenPath(argv[1])) return 1;
+    std::printf("open_ms %.1f\n", Ms(start, Clock::now()));
+    qelxl::Worksheet& ws = app.ActiveWorkbook().Worksheets().Item("Table");
+    ws.Activate();
+    window.Sync();
+    area.viewport()->repaint();
+
+    const long keyRow = rows / 2 + 1; // the sheet row of the VLOOKUP's key, rows / 2
+    const long half = rows / 2;
+    // Pastes land below the rows the chart covers: its repaint is the repaint step's.
+    const long pasteRow = half + 10;
+    bool right = true;
+    // Three runs: `prepare` untimed and painted, `action` to the repainted area, `after` untimed.
+    auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& action,
+                     const std::function<void()>& after) {
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            prepare();
+            area.viewport()->repaint();
+            QCoreApplication::processEvents();
+            const auto t0 = Clock::now();
+            action();
+            area.viewport()->repaint();
+            times.push_back(Ms(t0, Clock::now()));
+            after();
+        }
+        return Median(times);
+    };
+    auto undo = [&] { right = window.UndoEdit(false) && right; };
+
+    if (wanted("entry")) {
+        int value = 6;
+        const double ms = timed([&] { area.SelectAddress("E" + std::to_string(keyRow)); },
+                                [&] {
+                                    Key(&area, 0, QString::number(++value));
+                                    Key(area.Editor(), Qt::Key_Return);
+                                },
+                                [] {});
+        std::printf("entry_ms %.1f\nentry_check %s\n", ms, Summary(ws).c_str());
+    }
+    if (wanted("paste")) {
+        std::string seen;
+        const double ms = timed([] {},
+                                [&] {
+                                    area.SelectAddress("A2:E" + std::to_string(half + 1));
+                                    window.Copy();
+                                    area.SelectAddress("V" + std::to_string(pasteRow));
+                                    window.Paste();
+                                },
+                                [&] {
+                                    const std::string last = std::to_string(pasteRow + half - 1);
+                                    seen = Shown(ws.Range("V" + last).Value()) + " " +
+                                           Shown(ws.Range("X" + last).Value());
+                                    undo();
+                                    right = right && ws.Range("V" + last).Value().IsEmpty();
+                                });
+        std::printf("paste_ms %.1f\npaste_check %s\n", ms, seen.c_str());
+    }
+    if (wanted("repaint")) {
+        const double top = timed([&] { area.ScrollTo(1, 1); }, [] {}, [] {});
+        const double away = timed([&] { area.ScrollTo(keyRow, 1); }, [] {}, [] {});
+        std::printf("repaint_ms %.1f\nrepaint_away_ms %.1f\n", top, away);
+    }
+    if (wanted("delete")) {
+        std::string seen;
+        const double ms = timed(
+            [&] {
+                area.SelectAddress("D:D");
+                area.ScrollTo(keyRow, 1);
+            },
+            [&] { right = window.DeleteCells() && right; },
+                                [&] {
+                                    seen = Shown(ws.Range("D" + std::to_string(keyRow)).Value()) + " " + Summary(ws, 1);
+                                    undo();
+                                    right = right && ws.Range("D2").Value() == qel::Variant(std::string("Pump 2"));
+                                });
+        std::printf("delete_ms %.1f\ndelete_check %s\n", ms, seen.c_str());
+    }
+    app.ActiveWorkbook().SetSaved(true);
+    window.CloseWorkbook();
+    std::printf("check %s\n", right ? "yes" : "NO");
+    return right ? 0 : 1;
+}
