@@ -19,6 +19,7 @@
 
 #include "qel_test_paths.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -118,10 +119,12 @@ struct StructuralCase {
 
 // (LibreOffice refuses to shift cells inside a table or a filtered list,
 // gives an inserted column the formats of the one before it, conditional
-// ones too, undoes a merged area that lines are inserted into or deleted
-// from, and makes a conditional format's formulas read #REF! once its first
-// row is deleted, where the cells that stay here read as they did: the cases
-// keep clear of all four.)
+// ones too, and inserted cells those of the cells above, undoes a merged area
+// that lines are inserted into or deleted from, and makes a conditional
+// format's formulas read #REF! once its first row is deleted, where the cells
+// that stay here read as they did: the cases keep clear of all these. Cells
+// shifted take whole the validation and conditional formats they meet: where
+// a shift moves part of one's area, the two programs part it differently.)
 const StructuralCase kStructuralCases[] = {
     {"RowsInsertedInside", "rows:3:2"},
     {"ColumnDeletedInside", "cols:2:-1"},
@@ -131,6 +134,11 @@ const StructuralCase kStructuralCases[] = {
     {"ColumnsInsertedInside", "cols:2:2"},
     {"ColumnInsertedFirst", "cols:1:1"},
     {"OneAfterAnother", "rows:3:2;cols:2:-1;rows:1:1;cols:4:1"},
+    {"CellsShiftedDown", "cells:B7:C7:down"},
+    {"CellsShiftedRight", "cells:B8:C8:right"},
+    {"CellsDeletedUp", "cells:A7:C7:up"},
+    {"CellsDeletedLeft", "cells:A8:B8:left"},
+    {"CellsShiftedAfterLines", "rows:7:1;cells:A8:C9:down;cols:4:-1;cells:A9:A9:left"},
 };
 
 // A sheet renamed or deleted, read by the first sheet (BuildReaders).
@@ -222,16 +230,55 @@ void BuildReaders(Workbook& book) {
     o.Chart().TitleSource = "Lists!$A$1";
 }
 
+// Below the list, cells that the shifts move (A7:D8, a merged area F8:G8, a
+// sum, validation, a conditional format) and a second sheet whose formulas,
+// validation list and conditional format read them. (LibreOffice leaves a
+// validation's second formula as it was when lines move, where we move it:
+// only the first is compared.)
+void BuildShiftedCells(Workbook& book) {
+    Worksheet& ws = book.Worksheets().Item(1);
+    ws.Range("A7:D8").SetValues({{1.0, 2.0, 3.0, 4.0}, {5.0, 6.0, 7.0, 8.0}});
+    ws.Range("E7").SetFormula("=SUM(A7:D7)");
+    ws.Range("E8").SetFormula("=B8*$C$7");
+    ws.Range("F8:G8").Merge();
+    ws.Objects().Validation.Add(Area{8, 2, 8, 3}, xlValidateWholeNumber, xlValidAlertStop, xlBetween, "0", "=$D$7");
+    auto big = std::make_shared<FormatCondition>(
+        With(Rule(FormatCondition::CellValue, xlGreater, "=$A$8"), [](auto& r) { r.FillColor = 0xC7CEFF; }));
+    big->OriginRow = 7, big->OriginCol = 1;
+    ws.Objects().Formats.AddFormatCondition(Area{7, 1, 7, 2}, big);
+    Worksheet& reads = book.Worksheets().Add(nullptr, &ws);
+    reads.SetName("Reads");
+    reads.Range("A1").SetFormula("=S!B7");
+    reads.Range("A2").SetFormula("=SUM(S!A7:D8)");
+    reads.Range("A3").SetFormula("=S!$C$8+S!A8");
+    reads.Range("A4").SetFormula("=S!H2");
+    reads.Objects().Validation.Add(Area{1, 2, 3, 2}, xlValidateList, xlValidAlertStop, xlBetween, "=S!$A$7:$D$7");
+    auto read = std::make_shared<FormatCondition>(
+        With(Rule(FormatCondition::Expression, 0, "=S!$B$7>1"), [](auto& r) { r.Bold = true; }));
+    read->OriginRow = 1, read->OriginCol = 1;
+    reads.Objects().Formats.AddFormatCondition(Area{1, 1, 4, 1}, read);
+    book.Names().Add("Shifted", "=S!$B$7:$C$8");
+}
+
 // What a saved package says of where things stand, one sorted line each:
 // cell formulas, conditional formats (areas and formulas), merged areas,
-// validation areas, filters, tables with their columns, names, where the
-// drawing objects are anchored (cells only: offsets differ by program) and
-// the charts' references. Sheet names are written without quotes.
+// validation areas and filters of every sheet (named at the line's start),
+// tables with their columns, names, where the drawing objects are anchored
+// (cells only: offsets differ by program) and the charts' references. Sheet
+// names are written without quotes.
 std::vector<std::string> Standing(const std::string& path) {
     std::vector<std::string> out;
-    // Without quotes, a one-cell area ("$B$1:$B$1") as its cell.
+    // Without quotes, a one-cell area ("$B$1:$B$1") as its cell, a
+    // reference gone as #REF! whatever sheet it named.
     auto unquoted = [](std::string t) {
         t.erase(std::remove(t.begin(), t.end(), '\''), t.end());
+        for (size_t at = 0; (at = t.find("!#REF!", at)) != std::string::npos;) {
+            size_t from = at;
+            while (from > 0 && (std::isalnum(static_cast<unsigned char>(t[from - 1])) || t[from - 1] == '_'))
+                --from;
+            t.erase(from, at + 1 - from);
+            at = from + 5;
+        }
         const size_t bang = t.find('!'), colon = t.find(':');
         if (bang != std::string::npos && colon != std::string::npos &&
             t.substr(bang + 1, colon - bang - 1) == t.substr(colon + 1))
@@ -258,30 +305,42 @@ std::vector<std::string> Standing(const std::string& path) {
         d->load_buffer(text.data(), text.size());
         return d;
     };
-    auto sheet = doc("xl/worksheets/sheet1.xml");
-    pugi::xml_node ws = sheet->document_element();
-    for (pugi::xml_node row : ws.child("sheetData").children("row"))
-        for (pugi::xml_node c : row.children("c"))
-            if (pugi::xml_node f = c.child("f"))
-                out.push_back(std::string("formula ") + c.attribute("r").value() + " " + f.text().get());
-    for (pugi::xml_node cf : ws.children("conditionalFormatting")) {
-        std::string rules;
-        for (pugi::xml_node r : cf.children("cfRule")) {
-            rules += std::string(" ") + r.attribute("type").value();
-            for (pugi::xml_node f : r.children("formula"))
-                rules += std::string(" ") + f.text().get();
+    // Each sheet by its name, through the workbook's relationships.
+    auto book = doc("xl/workbook.xml");
+    auto rels = doc("xl/_rels/workbook.xml.rels");
+    for (pugi::xml_node s : book->document_element().child("sheets").children("sheet")) {
+        std::string target;
+        for (pugi::xml_node r : rels->document_element().children("Relationship"))
+            if (std::string(r.attribute("Id").value()) == s.attribute("r:id").value()) target = r.attribute("Target").value();
+        if (target.rfind("worksheets/", 0) != 0 && target.rfind("/xl/worksheets/", 0) != 0) continue;
+        const std::string name = s.attribute("name").value();
+        auto sheet = doc(target[0] == '/' ? target.substr(1) : "xl/" + target);
+        pugi::xml_node ws = sheet->document_element();
+        for (pugi::xml_node row : ws.child("sheetData").children("row"))
+            for (pugi::xml_node c : row.children("c"))
+                if (pugi::xml_node f = c.child("f"))
+                    out.push_back(name + " formula " + c.attribute("r").value() + " " + unquoted(f.text().get()));
+        for (pugi::xml_node cf : ws.children("conditionalFormatting")) {
+            std::string rules;
+            for (pugi::xml_node r : cf.children("cfRule")) {
+                rules += std::string(" ") + r.attribute("type").value();
+                for (pugi::xml_node f : r.children("formula"))
+                    rules += " " + unquoted(f.text().get());
+            }
+            out.push_back(name + " format " + sorted(cf.attribute("sqref").value()) + rules);
         }
-        out.push_back("format " + sorted(cf.attribute("sqref").value()) + rules);
+        for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell"))
+            out.push_back(name + " merge " + m.attribute("ref").value());
+        for (pugi::xml_node v : ws.child("dataValidations").children("dataValidation"))
+            out.push_back(name + " validation " + sorted(v.attribute("sqref").value()) + " " +
+                          unquoted(v.child_value("formula1")));
+        for (pugi::xml_node h : ws.child("hyperlinks").children("hyperlink"))
+            if (*h.attribute("location").value())
+                out.push_back(name + " link " + h.attribute("ref").value() + " " +
+                              unquoted(h.attribute("location").value()));
+        if (pugi::xml_node f = ws.child("autoFilter"))
+            out.push_back(name + " filter " + f.attribute("ref").value());
     }
-    for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell"))
-        out.push_back(std::string("merge ") + m.attribute("ref").value());
-    for (pugi::xml_node v : ws.child("dataValidations").children("dataValidation"))
-        out.push_back("validation " + sorted(v.attribute("sqref").value()) + " " +
-                      unquoted(v.child_value("formula1")));
-    for (pugi::xml_node h : ws.child("hyperlinks").children("hyperlink"))
-        if (*h.attribute("location").value())
-            out.push_back(std::string("link ") + h.attribute("ref").value() + " " + unquoted(h.attribute("location").value()));
-    if (pugi::xml_node f = ws.child("autoFilter")) out.push_back(std::string("filter ") + f.attribute("ref").value());
     for (const std::string& part : xlsxtest::PackageParts(path)) {
         if (part.rfind("xl/tables/", 0) == 0 && part.find("_rels") == std::string::npos) {
             auto t = doc(part);
@@ -309,7 +368,6 @@ std::vector<std::string> Standing(const std::string& path) {
                 out.push_back("chart " + unquoted(f.node().text().get()));
         }
     }
-    auto book = doc("xl/workbook.xml");
     for (pugi::xml_node n : book->document_element().child("definedNames").children("definedName"))
         out.push_back(std::string("name ") + n.attribute("name").value() + " " + unquoted(n.text().get()));
     std::sort(out.begin(), out.end());
@@ -436,6 +494,7 @@ public:
             Saved& s = saved["edited-list"];
             s.book = &xl::openWorkbookFromBytes(*s.app, keptfixture::TableBook(), "edited-list.xlsx");
             BuildEditedList(*s.book);
+            BuildShiftedCells(*s.book);
             s.path = dir + "/edited-list.xlsx";
             xl::saveWorkbook(*s.book, s.path);
             for (const StructuralCase& c : kStructuralCases) {

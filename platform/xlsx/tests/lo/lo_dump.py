@@ -430,8 +430,11 @@ def main():
                         dump_lo(office, doc, out)
                     doc.close(True)
                 if office and "resave" in opts:
-                    # A document opened read-only keeps its sheets' names.
-                    doc = office.load(path, read_only="rename:" not in opts.get("edits", ""))
+                    # A document opened read-only keeps its sheets' names, and
+                    # takes lines inserted and deleted but silently refuses
+                    # cells shifted.
+                    edits = opts.get("edits", "")
+                    doc = office.load(path, read_only="rename:" not in edits and "cells:" not in edits)
                     if "edits" in opts:
                         edit(doc, opts["edits"])
                     resave(office, doc, opts["resave"])
