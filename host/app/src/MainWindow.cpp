@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qelWorkbench::app {
@@ -385,20 +386,33 @@ void MainWindow::BuildViewMenu(QMenu* view) {
     for (int percent : {50, 75, 100, 125, 150, 200})
         zoom->addAction(QString::number(percent) + " %", this, [this, percent] {
             Command([&] {
-                app_->ActiveWindow().SetZoom(percent);
+                // A sheet's view is the workbook's, as Undo takes it back.
+                UserEdit({EditScope::Kind::Sheets, {}, "Zoom"}, [&] {
+                    const double was = app_->ActiveWindow().Zoom();
+                    app_->ActiveWindow().SetZoom(percent);
+                    return app_->ActiveWindow().Zoom() != was;
+                });
                 area_->Refresh();
             });
         });
     QAction* grid = view->addAction("&Gridlines", this, [this](bool on) {
         Command([&] {
-            app_->ActiveWindow().DisplayGridlines = on;
+            UserEdit({EditScope::Kind::Sheets, {}, "Gridlines"}, [&] {
+                const bool was = app_->ActiveWindow().DisplayGridlines;
+                app_->ActiveWindow().DisplayGridlines = on;
+                return was != on;
+            });
             area_->Refresh();
         });
     });
     grid->setCheckable(true);
     QAction* heads = view->addAction("&Headings", this, [this](bool on) {
         Command([&] {
-            app_->ActiveWindow().DisplayHeadings = on;
+            UserEdit({EditScope::Kind::Sheets, {}, "Headings"}, [&] {
+                const bool was = app_->ActiveWindow().DisplayHeadings;
+                app_->ActiveWindow().DisplayHeadings = on;
+                return was != on;
+            });
             area_->Refresh();
         });
     });
@@ -414,9 +428,13 @@ void MainWindow::BuildViewMenu(QMenu* view) {
             } catch (const qel::Error&) {
                 // No active cell: the panes unfreeze, as at A1.
             }
-            w.SetSplitRow(on ? row - 1 : 0);
-            w.SetSplitColumn(on ? col - 1 : 0);
-            w.SetFreezePanes(on && (row > 1 || col > 1));
+            UserEdit({EditScope::Kind::Sheets, {}, "Freeze Panes"}, [&] {
+                const auto was = std::tuple(w.SplitRow(), w.SplitColumn(), w.FreezePanes());
+                w.SetSplitRow(on ? row - 1 : 0);
+                w.SetSplitColumn(on ? col - 1 : 0);
+                w.SetFreezePanes(on && (row > 1 || col > 1));
+                return std::tuple(w.SplitRow(), w.SplitColumn(), w.FreezePanes()) != was;
+            });
             area_->Refresh();
         });
     });

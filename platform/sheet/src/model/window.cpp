@@ -20,7 +20,10 @@ Window::Window() {
 void Window::KeepForUndo() {
     KeepPart(this, [this] {
         return [this, rows = splitRow_.get(), columns = splitColumn_.get(), freeze = freeze_.get(),
-                gridlines = DisplayGridlines.get(), headings = DisplayHeadings.get()] {
+                gridlines = DisplayGridlines.get(), headings = DisplayHeadings.get(), zoom = zoom_] {
+            // The zoom counts no write: kept here whatever else changes.
+            KeepForUndo();
+            zoom_ = zoom;
             splitRow_ = rows;
             splitColumn_ = columns;
             freeze_ = freeze;
@@ -33,6 +36,8 @@ void Window::KeepForUndo() {
 void Window::SetZoom(double percent) {
     if (!(percent >= 10 && percent <= 400))
         qel::Raise(1004, "Window", "Unable to set the Zoom property of the Window class");
+    if (percent == zoom_) return;
+    KeepForUndo();
     zoom_ = percent;
 }
 
