@@ -158,13 +158,26 @@ std::string UndoList::RedoCaption() const {
 
 namespace {
 
-// SheetChange for the cells `written` holds outside `places`.
+// The sheets in the open workbooks.
+std::vector<const Worksheet*> Standing(qelxl::Application& app) {
+    std::vector<const Worksheet*> out;
+    for (long i = 1; i <= app.Workbooks().Count(); ++i) {
+        qelxl::Workbook& book = app.Workbooks().Item(i);
+        for (long j = 1; j <= book.Worksheets().Count(); ++j)
+            out.push_back(&book.Worksheets().Item(j));
+    }
+    return out;
+}
+
+// SheetChange for the cells `written` holds outside `places`, on sheets that
+// stood before (`stood`): a sheet brought back is as it was, not changed.
 void FireElsewhere(qelxl::Application& app, const qelxl::EditRecord& written,
-                   const std::vector<const UndoList::Step::Place*>& places) {
+                   const std::vector<const UndoList::Step::Place*>& places, const std::vector<const Worksheet*>& stood) {
     // By sheet, in the order first written; a great many cells as the area
     // around them.
     std::vector<std::pair<Worksheet*, std::vector<Area>>> cells;
     written.ForEachCell([&](Worksheet& ws, long row, long col) {
+        if (std::find(stood.begin(), stood.end(), &ws) == stood.end()) return;
         for (const UndoList::Step::Place* p : places)
             if (p->sheet == &ws && std::any_of(p->areas.begin(), p->areas.end(), [&](const Area& a) {
                     return row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2;
@@ -193,6 +206,7 @@ void UndoList::Turn(Step& step, bool back) {
     auto opposite = std::make_unique<qelxl::EditRecord>();
     {
         const qelxl::Recorded recording(opposite.get());
+        const std::vector<const Worksheet*> stood = Standing(*app_);
         step.record->Undo();
         // Dependants and handlers hear of the cells written, as of any change:
         // those of the edit's place, and the others the record wrote back (a
@@ -205,7 +219,7 @@ void UndoList::Turn(Step& step, bool back) {
             places.push_back(p);
             app_->FireSheetChange(*p->sheet, Range(*p->sheet, p->areas));
         }
-        FireElsewhere(*app_, *opposite, places);
+        FireElsewhere(*app_, *opposite, places, stood);
     }
     step.record = std::move(opposite);
     if (Worksheet* active = back ? step.activeBefore : step.activeAfter; active && !active->Deleted())
