@@ -10,6 +10,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -244,10 +245,10 @@ std::optional<Rows> FromHtml(const QString& html) {
 }
 
 QMimeData* MimeData(const Rows& rows) {
-    auto* data = new QMimeData;
+    auto data = std::make_unique<QMimeData>();
     data->setText(QString::fromStdString(TabSeparated(rows)));
     data->setHtml(QString::fromStdString(HtmlTable(rows)));
-    return data;
+    return data.release();
 }
 
 bool OffersRows(const QMimeData* data) {

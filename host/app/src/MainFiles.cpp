@@ -173,6 +173,9 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         Sync();
         return false;
     }
+    // Once the file is written, its lock, the recent files and the window
+    // follow it on the memory kept back, so that the save is not told as failed.
+    std::optional<qel::Reserve::Use> saved;
     try {
         // A save cannot stop part-way leaving the old file and the workbook
         // as they were: its window shows how far it got and offers no Cancel.
@@ -181,6 +184,7 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
             0, progressDelay_);
         progress.SetCancellable(false);
         files_.save(book, path, &progress);
+        saved.emplace();
         progress.hide();
     } catch (const qel::Error& error) {
         if (error.Number() == qel::xlsx::kReadOnly) {
@@ -194,9 +198,6 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         Sync();
         return false;
     }
-    // The file is written: its lock, the recent files and the window follow
-    // it on the memory kept back, so that the save is not told as failed.
-    const qel::Reserve::Use saving;
     guard_->Opened(book, book.FullName());
     NoteRecent(path);
     Sync();

@@ -811,7 +811,6 @@ TEST_F(MovingTest, KeysGoToTheSheetAfterAFileIsOpened) {
     FirstShown progress("frm_WorkProgress", [](QWidget&) {});
     ASSERT_TRUE(window->OpenPath(path));
     ASSERT_TRUE(progress.seen);
-    QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), &Area());
     PressKeys("7");
     Press(Qt::Key_Return);

@@ -7,14 +7,19 @@
 // the next one.
 //
 // A few points of each command run here; QEL_OOM_POINTS=n runs n of each
-// (all when a command makes fewer), as bench/workbench/out-of-memory does.
+// (all when a command makes fewer), as bench/workbench/out-of-memory does;
+// QEL_OOM_AT=n runs the nth allocation alone, to follow up one a sweep found.
 // QEL_OOM_CALLERS=all fails Qt's own allocations too (failing_allocations.h).
 #include "saved_parts.h"
 #include "undo_fixture.h"
 
 #include "failing_allocations.h"
+#include "support/test_home.h"
 
 #include "common/gui/CFileOpenSaveDialog.h"
+
+#include "qel/error.h"
+#include "qel/xlsx/xlsx.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -27,7 +32,9 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,6 +219,12 @@ std::vector<long> Sample(long count, long points) {
     return at;
 }
 
+// The allocations to fail of a command that makes `count`.
+std::vector<long> Points(long count) {
+    if (const char* at = std::getenv("QEL_OOM_AT")) return {std::max(1L, std::atol(at))};
+    return Sample(count, PointsPerKind());
+}
+
 std::vector<std::string> NewBoxes(Session& s, size_t from) {
     std::vector<std::string> out;
     const std::vector<std::string> all = s.Boxes();
@@ -251,7 +264,7 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
     }
     ASSERT_GT(count, 0) << "the command did not run";
     Tally tally;
-    for (long n : Sample(count, PointsPerKind())) {
+    for (long n : Points(count)) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
         Session s;
         kind.prepare(s);
@@ -330,6 +343,68 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<CommandKind>& i) { return std::string(i.param.name); });
+
+// The workbook writer with memory running out at one of its allocations
+// (thirty spread over them, and each of the last twenty, made once the file
+// is replaced), over a file saved before: the save fails leaving the file and the
+// workbook as they were, or it is done whole, the file holding the workbook
+// and the workbook saved.
+TEST(WorkbookSave, LeavesTheOldFileOrIsDoneWholeWhenMemoryRunsOut) {
+    hosttest::TestHome home;
+    const std::string file = (home.Path() / "book.xlsx").string();
+    auto make = [&](qelxl::Application& app) -> qelxl::Workbook& {
+        qelxl::Workbook& book = app.GetWorkbooks().Add();
+        book.ActiveSheet().Range("A1").SetValue(qel::Variant("old"));
+        qel::xlsx::saveWorkbook(book, file);
+        book.ActiveSheet().Range("A1").SetValue(qel::Variant(20.0));
+        book.ActiveSheet().Range("B1").SetFormula("=A1*2");
+        return book;
+    };
+    long count = 0;
+    {
+        qelxl::Application app;
+        qelxl::Workbook& book = make(app);
+        AllocationCount counting;
+        qel::xlsx::saveWorkbook(book, file);
+        count = counting.Counted();
+    }
+    ASSERT_GT(count, 0);
+    std::set<long> points;
+    for (long n : Sample(count, 30))
+        points.insert(n);
+    for (long n = std::max(1L, count - 19); n <= count; ++n)
+        points.insert(n);
+    long failed = 0;
+    for (long n : points) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        qelxl::Application app;
+        qelxl::Workbook& book = make(app);
+        const std::string before = FileBytes(file);
+        bool ranOut = false;
+        {
+            AllocationCount failing(n);
+            try {
+                qel::xlsx::saveWorkbook(book, file);
+            } catch (const std::bad_alloc&) {
+                ranOut = true;
+            } catch (const qel::Error& e) {
+                ranOut = true;
+                EXPECT_EQ(e.Number(), qel::vb::OutOfMemory) << e.Description();
+            }
+        }
+        failed += ranOut;
+        if (ranOut) {
+            EXPECT_EQ(FileBytes(file), before) << "the file changed, yet the save failed";
+            EXPECT_FALSE(book.Saved());
+            continue;
+        }
+        EXPECT_TRUE(book.Saved());
+        qelxl::Application reader;
+        qelxl::Workbook& read = qel::xlsx::openWorkbook(reader, file);
+        EXPECT_EQ(read.ActiveSheet().Range("B1").Value(), qel::Variant(40.0)) << "the save was not done whole";
+    }
+    EXPECT_GT(failed, 0) << "memory never ran out inside the save";
+}
 
 // Memory running out inside Qt's own code while Find and Replace is built and
 // shown, where an allocation that failed would leave a control half made in

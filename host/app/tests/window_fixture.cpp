@@ -98,10 +98,7 @@ QWidget* WindowTest::KeyTarget() const {
     return &window->Area();
 }
 
-// A person's key reaches the program after everything the window system said
-// before it (a window that closed, another activated), never ahead of it.
 void WindowTest::PressKeys(const QString& text) {
-    QCoreApplication::processEvents();
     for (QChar c : text) {
         const qelWorkbench::app::TypedKey k = qelWorkbench::app::KeyForCharacter(c);
         // The press may open the cell's editor, which then takes the release.
@@ -112,7 +109,6 @@ void WindowTest::PressKeys(const QString& text) {
 }
 
 void WindowTest::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QCoreApplication::processEvents();
     QTest::keyPress(KeyTarget(), key, modifiers);
     QTest::keyRelease(KeyTarget(), key, modifiers);
 }

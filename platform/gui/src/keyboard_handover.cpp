@@ -1,5 +1,6 @@
 #include "keyboard_handover.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -29,7 +30,14 @@ void KeyboardHandover::Give(QWidget& to) {
         return;
     }
 #endif
+    // Activation is only asked of the platform here and would arrive after
+    // whatever the program does next; the window that asked is active at
+    // once, as the server makes it above.
     to.activateWindow();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(to.window());
+    QT_WARNING_POP
 }
 
 void KeyboardHandover::Release() {

@@ -17,7 +17,7 @@ namespace qel::gui {
 // last known time is refused where the window manager focused the going
 // window again after that time; and a focus of it the window manager was
 // still due to make would land between the two. Elsewhere (the offscreen
-// platform) Give asks for `to` to be activated and Release does nothing.
+// platform) Give makes `to` the active window at once and Release does nothing.
 class KeyboardHandover {
 public:
     KeyboardHandover() = default;

@@ -1,8 +1,9 @@
 // The engine when memory runs out, at whichever allocation it runs out:
 // whole rows or columns inserted into or deleted from a sheet's store are
 // inserted or deleted whole or not at all (the line maps, the cells and
-// texts, the line attributes and the sums of line sizes read as before), and
-// a calculation stopped partway leaves the next one to finish it.
+// texts, the line attributes and the sums of line sizes read as before); a
+// new workbook or worksheet is made whole or not at all; and a calculation
+// stopped partway leaves the next one to finish it.
 #include "book.h"
 #include "store/store.h"
 
@@ -134,6 +135,86 @@ TEST_P(StoreLines, AreEditedWholeOrNotAtAllWhenMemoryRunsOut) {
 
 INSTANTIATE_TEST_SUITE_P(Edits, StoreLines, ::testing::ValuesIn(kEdits),
                          [](const ::testing::TestParamInfo<LineEdit>& i) { return std::string(i.param.name); });
+
+// The workbooks, their sheets (with code names) and which are active.
+std::vector<std::string> Books(qelxl::Application& app) {
+    std::vector<std::string> out;
+    qelxl::Workbooks& books = app.GetWorkbooks();
+    for (long i = 1; i <= books.Count(); ++i) {
+        qelxl::Workbook& book = books.Item(i);
+        std::string line = book.GetName() + ":";
+        qelxl::Worksheets& sheets = book.GetWorksheets();
+        for (long j = 1; j <= sheets.Count(); ++j)
+            line += " " + sheets.Item(j).GetName() + "/" + sheets.Item(j).CodeName();
+        out.push_back(line + ", active " + book.ActiveSheet().GetName());
+    }
+    out.push_back("active " + app.ActiveWorkbook().GetName());
+    return out;
+}
+
+struct Addition {
+    const char* name;
+    std::function<void(sheettest::Book&)> add;
+};
+
+const Addition kAdditions[] = {
+    {"Workbook", [](sheettest::Book& b) { b.app.GetWorkbooks().Add(); }},
+    {"Worksheet", [](sheettest::Book& b) { b.book.GetWorksheets().Add(); }},
+};
+
+void PrintTo(const Addition& a, std::ostream* out) {
+    *out << a.name;
+}
+
+class Additions : public ::testing::TestWithParam<Addition> {};
+
+// Memory running out at each allocation of a new workbook or worksheet in
+// turn: the workbooks stay as they were and go on working, and the same
+// addition made afterwards makes what it makes without the failure.
+TEST_P(Additions, AreMadeWholeOrNotAtAllWhenMemoryRunsOut) {
+    const Addition& a = GetParam();
+    long count = 0;
+    std::vector<std::string> done;
+    {
+        sheettest::Book b;
+        {
+            AllocationCount counting;
+            a.add(b);
+            count = counting.Counted();
+        }
+        done = Books(b.app);
+    }
+    ASSERT_GT(count, 0);
+    long refused = 0;
+    for (long n = 1; n <= count; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        sheettest::Book b;
+        b.ws.Range("A1").SetValue(2.0);
+        b.other.Range("A1").SetFormula("=Sheet1!A1*3");
+        const std::vector<std::string> before = Books(b.app);
+        bool ranOut = false;
+        {
+            AllocationCount failing(n);
+            try {
+                a.add(b);
+            } catch (const std::bad_alloc&) {
+                ranOut = true;
+            }
+        }
+        refused += ranOut;
+        if (!ranOut) continue;
+        EXPECT_EQ(Books(b.app), before);
+        b.ws.Range("A1").SetValue(5.0);
+        b.app.Calculate();
+        EXPECT_EQ(b.other.Range("A1").Value(), qelxl::Variant(15.0));
+        a.add(b);
+        EXPECT_EQ(Books(b.app), done);
+    }
+    EXPECT_GT(refused, 0) << "memory never ran out inside the addition";
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, Additions, ::testing::ValuesIn(kAdditions),
+                         [](const ::testing::TestParamInfo<Addition>& i) { return std::string(i.param.name); });
 
 // A chain of formulas over a column, a total and a volatile one, calculated
 // after a change in manual mode with memory running out at each allocation

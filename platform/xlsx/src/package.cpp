@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace qel::xlsx::detail {
 
@@ -218,10 +220,16 @@ void CheckDepth(const pugi::xml_document& doc, const std::string& partName) {
     }
 }
 
-std::unique_ptr<pugi::xml_document> ParseBuffer(char* buffer, size_t size, const std::string& partName) {
+// A block of the parser's allocator, freed unless a document takes it over.
+struct FreeBlock {
+    void operator()(char* p) const { pugi::get_memory_deallocation_function()(p); }
+};
+using Block = std::unique_ptr<char, FreeBlock>;
+
+std::unique_ptr<pugi::xml_document> ParseBuffer(Block buffer, size_t size, const std::string& partName) {
     auto doc = std::make_unique<pugi::xml_document>();
     pugi::xml_parse_result r = doc->load_buffer_inplace_own(
-        buffer, size, pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata,
+        buffer.release(), size, pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata,
         pugi::encoding_auto);
     if (!r || !doc->document_element())
         qel::Raise(kBadXml, kErrorSource,
@@ -231,8 +239,8 @@ std::unique_ptr<pugi::xml_document> ParseBuffer(char* buffer, size_t size, const
     return doc;
 }
 
-char* Allocate(size_t size) {
-    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size + 1));
+Block Allocate(size_t size) {
+    Block buffer(static_cast<char*>(pugi::get_memory_allocation_function()(size + 1)));
     if (!buffer) qel::RaiseRuntime(qel::vb::OutOfMemory);
     return buffer;
 }
@@ -241,13 +249,13 @@ char* Allocate(size_t size) {
 
 std::unique_ptr<pugi::xml_document> ParseXml(std::string text, const std::string& partName) {
     // The document takes the text over and parses it in place.
-    char* buffer = Allocate(text.size());
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
+    Block buffer = Allocate(text.size());
+    std::memcpy(buffer.get(), text.data(), text.size());
+    buffer.get()[text.size()] = '\0';
     size_t size = text.size();
     text.clear();
     text.shrink_to_fit();
-    return ParseBuffer(buffer, size, partName);
+    return ParseBuffer(std::move(buffer), size, partName);
 }
 
 std::unique_ptr<pugi::xml_document> ParsePart(ZipReader& zip, const std::string& partName) {
@@ -258,22 +266,17 @@ std::unique_ptr<pugi::xml_document> ParsePart(ZipReader& zip, const std::string&
                    "The part \"" + partName + "\" unpacks to " + std::to_string(declared) +
                        " bytes, more than the reader allows");
     size_t size = static_cast<size_t>(declared);
-    char* buffer = Allocate(size);
+    Block buffer = Allocate(size);
     size_t got = 0;
-    try {
-        zip.Stream(
-            partName,
-            [&](const char* data, size_t n) {
-                std::memcpy(buffer + got, data, n);
-                got += n;
-            },
-            limit);
-    } catch (...) {
-        pugi::get_memory_deallocation_function()(buffer);
-        throw;
-    }
-    buffer[got] = '\0';
-    return ParseBuffer(buffer, got, partName);
+    zip.Stream(
+        partName,
+        [&](const char* data, size_t n) {
+            std::memcpy(buffer.get() + got, data, n);
+            got += n;
+        },
+        limit);
+    buffer.get()[got] = '\0';
+    return ParseBuffer(std::move(buffer), got, partName);
 }
 
 std::vector<Relationship> ParseRels(const pugi::xml_document& doc, const std::string& source) {

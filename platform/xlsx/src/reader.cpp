@@ -10,6 +10,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
@@ -619,6 +620,9 @@ Workbook& Open(Application& app, std::string bytes, const std::string& fileName,
         e.SetDescription(fileName + " cannot be opened: " + LowerFirst(e.Description()));
         throw;
     }
+    // The workbook is open whole: what follows runs on the memory kept back,
+    // so that an open done is not told as failed.
+    const qel::Reserve::Use opened;
     if (app.DisplayAlerts()) showOpenWarnings(*book, rep);
     app.FireWorkbookOpen(*book);
     // What the file holds, and what its open handlers set that no file keeps

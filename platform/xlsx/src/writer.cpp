@@ -12,6 +12,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
@@ -522,7 +523,6 @@ std::vector<std::string> Save(Workbook& book, const std::string& path, qel::Prog
     ctx.types.Default("rels", ct::kRels);
     ctx.types.Default("xml", "application/xml");
     ctx.Part("[Content_Types].xml", ctx.types.Xml(), "");
-    zip.Commit();
     std::vector<std::string> warnings = std::move(ctx.warnings);
     if (!ctx.moved.empty()) {
         std::string cells;
@@ -535,6 +535,8 @@ std::vector<std::string> Save(Workbook& book, const std::string& path, qel::Prog
             "inserted or deleted, or the formulas copied, since: they may now read other cells than "
             "they meant.");
     }
+    // The file is replaced last: a save that stops before leaves it as it was.
+    zip.Commit();
     return warnings;
 }
 
@@ -545,6 +547,9 @@ void saveWorkbook(Workbook& book, const std::string& path, SaveReport* report, q
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     std::string target = ec ? path : full.lexically_normal().string();
     std::vector<std::string> warnings = Save(book, target, progress);
+    // The file is written: the workbook follows it, and what was left out is
+    // told, on the memory kept back, so that a save done is not told as failed.
+    const qel::Reserve::Use saved;
     book.SetFullName(target);
     book.SetSaved(true);
     if (report) report->warnings = warnings;

@@ -124,14 +124,21 @@ Workbook& Workbooks::Item(std::string_view name) const {
 }
 
 Workbook& Workbooks::Add() {
-    auto book = std::unique_ptr<Workbook>(new Workbook(*app_, "Book" + std::to_string(app_->nextBook_++)));
-    Workbook& b = *book;
-    app_->books_.push_back(std::move(book));
-    for (long i = 0; i < app_->sheetsInNewWorkbook_; ++i)
-        b.worksheets_.Add(nullptr, b.sheets_.empty() ? nullptr : b.sheets_.back().get());
+    auto& books = app_->books_;
+    books.push_back(std::unique_ptr<Workbook>(new Workbook(*app_, "Book" + std::to_string(app_->nextBook_))));
+    Workbook& b = *books.back();
+    try {
+        for (long i = 0; i < app_->sheetsInNewWorkbook_; ++i)
+            b.worksheets_.Add(nullptr, b.sheets_.empty() ? nullptr : b.sheets_.back().get());
+        b.SetSaved(true); // a new workbook has nothing to save yet
+    } catch (...) {
+        // A workbook made in part is none: the workbooks stay as they were.
+        books.pop_back();
+        throw;
+    }
+    ++app_->nextBook_;
     b.active_ = b.sheets_.front().get();
     app_->activeBook_ = &b;
-    b.SetSaved(true); // a new workbook has nothing to save yet
     return b;
 }
 
@@ -269,14 +276,17 @@ Worksheet& Worksheets::Add(Worksheet* before, Worksheet* after) {
         pos = PositionOf(b, after) + 1;
     else
         pos = b.active_ ? PositionOf(b, b.active_) : 0;
-    int id = b.nextSheetId_++;
+    const int id = b.nextSheetId_;
     auto ws = std::unique_ptr<Worksheet>(new Worksheet(b, name, id));
     Worksheet& ref = *ws;
+    ref.codeName_ = FreeCodeName(b, nullptr);
+    // The room first: the sheet joins the workbook whole or not at all.
     if (b.engine_->stores.size() <= static_cast<size_t>(id))
         b.engine_->stores.resize(static_cast<size_t>(id) + 1);
+    b.sheets_.reserve(b.sheets_.size() + 1);
     b.engine_->stores[id] = &ref.Store();
-    ref.codeName_ = FreeCodeName(b, nullptr);
     b.sheets_.insert(b.sheets_.begin() + pos, std::move(ws));
+    ++b.nextSheetId_;
     b.active_ = &ref;
     ++b.engine_->bookWrites;
     if (Record* record = Record::Open()) record->Add([&b, &ref] { b.RemoveSheet(ref); });
