@@ -6,6 +6,8 @@
 #include "qelWorkbench/app/Composition.h"
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "qel/msgbox.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -46,6 +48,20 @@ public:
         show();
         QCoreApplication::processEvents();
     }
+};
+
+// A new workbook of one sheet in the window, and no box waiting for a person:
+// the script answers each.
+inline qelxl::Application& WithOneSheetBook(qelxl::Application& app) {
+    app.SetSheetsInNewWorkbook(1);
+    app.Workbooks().Add();
+    return app;
+}
+
+struct OneSheetSitting {
+    qel::msgbox::Script boxes;
+    qelxl::Application app;
+    BenchWindow window{WithOneSheetBook(app)};
 };
 
 } // namespace workbenchbench

@@ -10,7 +10,6 @@
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
 
-#include "qel/msgbox.h"
 #include "qel/sheet/chart.h"
 
 #include <QApplication>
@@ -88,11 +87,9 @@ double PageFrom(qelWorkbench::app::SheetArea& area, long first) {
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
-    qel::msgbox::Script boxes; // nothing may wait for a person
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    app.Workbooks().Add();
-    workbenchbench::BenchWindow window(app);
+    workbenchbench::OneSheetSitting sitting;
+    qelxl::Application& app = sitting.app;
+    workbenchbench::BenchWindow& window = sitting.window;
     qelWorkbench::app::SheetArea& area = window.Area();
     struct Case {
         const char* name;

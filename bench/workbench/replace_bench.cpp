@@ -17,7 +17,6 @@
 
 #include "qelTavrin3/frm_New.h"
 
-#include "qel/msgbox.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -149,11 +148,9 @@ bool NewHouse(MainWindow& window, long whats, long hows) {
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
-    qel::msgbox::Script boxes; // the message at the end of each Replace All is answered
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    app.Workbooks().Add();
-    workbenchbench::BenchWindow window(app);
+    workbenchbench::OneSheetSitting sitting;
+    qelxl::Application& app = sitting.app;
+    workbenchbench::BenchWindow& window = sitting.window;
 
     std::vector<long> sizes;
     bool withHouse = true, sized = false;

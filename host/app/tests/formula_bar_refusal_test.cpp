@@ -8,6 +8,8 @@
 #include "window_fixture.h"
 
 #include "qel/gui/msgbox_presenter.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "formula/mentions.h"
 #include "values/textutil.h"
+#include "values/values.h"
 
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
