@@ -53,12 +53,11 @@ TEST_P(RecordedWrite, UndoneGivesBackTheSaveBeforeAndRedoneTheSaveAfter) {
     EXPECT_EQ(PartDifferences(after, Saved(), true), std::vector<std::string>{});
 }
 
-// The writes of every kind but a sheet's protection, which is the sheet's
-// own and which no edit takes back, and a chart's frame, which no file keeps.
+// The writes of every kind but a chart's frame, which no file keeps.
 std::vector<Change> Recorded(const std::vector<Change>& writes) {
     std::vector<Change> out;
     for (const Change& c : writes)
-        if (std::string(c.name) != "TheSheetProtected" && std::string(c.name) != "AChartsFrameDrawn") out.push_back(c);
+        if (std::string(c.name) != "AChartsFrameDrawn") out.push_back(c);
     return out;
 }
 
