@@ -5,6 +5,7 @@
 #include "undo_fixture.h"
 
 #include "qel/settings.h"
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/useractions.h"
 
@@ -102,6 +103,43 @@ TEST_F(UndoTest, CalculatingAndAHandlersOwnWriteKeepTheList) {
     Keys(Qt::Key_Z);
     EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(1.0));
     app.RemoveEventHandler(&echo);
+}
+
+// Refused edits change nothing: the steps stay to be undone and a saved
+// workbook stays saved, though a rule reading other cells put the value
+// into its cell for a moment to judge it, and a copy met part of an array
+// only after it had written cells before it.
+TEST_F(UndoTest, ARefusedEntryOrPasteLeavesTheStepsAndTheCells) {
+    Sheet1().Range("C1:C2").SetValues({{1.0}, {9.0}});
+    Sheet1().Range("B5").Validation().Add(qelxl::xlValidateWholeNumber, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                          "=$C$1", "=$C$2");
+    Sheet1().Range("A7:B8").SetValues({{1.0, 2.0}, {3.0, 4.0}});
+    Sheet1().Range("F8:F9").SetFormulaArray("=A7:A8*2");
+    StartWithBook();
+    const qel::Variant was = Sheet1().Range("A1").Value();
+    TypeInto("A1", "42");
+    book->SetSaved(true);
+    const std::string step = "&Undo Typing \"42\" in A1";
+    ASSERT_EQ(Undo()->text().toStdString(), step);
+
+    boxes->Answer(qel::vbCancel);
+    TypeInto("B5", "50");
+    EXPECT_NE(boxes->Last().request.prompt.find("not valid"), std::string::npos) << boxes->Last().request.prompt;
+    EXPECT_TRUE(Sheet1().Range("B5").Value().IsEmpty());
+    EXPECT_EQ(Undo()->text().toStdString(), step);
+    EXPECT_TRUE(book->Saved()) << "Close would ask though nothing changed";
+
+    Select("A7:B8");
+    Keys(Qt::Key_C);
+    Select("E7");
+    Keys(Qt::Key_V);
+    EXPECT_EQ(boxes->Last().request.prompt, "You cannot change part of an array.");
+    EXPECT_TRUE(Sheet1().Range("E7").Value().IsEmpty()) << "the cell before the array's as it was";
+    EXPECT_EQ(Sheet1().Range("F8").Value(), qel::Variant(2.0));
+    EXPECT_EQ(Undo()->text().toStdString(), step);
+    EXPECT_TRUE(book->Saved());
+    ASSERT_TRUE(window->RunCommand("Edit.Undo"));
+    EXPECT_EQ(Sheet1().Range("A1").Value(), was) << "the typing taken back";
 }
 
 TEST_F(UndoTest, TheListKeepsTheLastHundredSteps) {
