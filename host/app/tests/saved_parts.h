@@ -1,6 +1,7 @@
 // A workbook saved as a copy and read part by part, to compare with another
-// save of it: what "the workbook is as it was" means to the tests of Undo and
-// of commands that run out of memory.
+// save of it: what "the workbook is as it was" means to the tests of Undo
+// (the record's, the sweep's over every window command) and of commands
+// that run out of memory.
 #pragma once
 
 #include "packageview.h"
@@ -9,7 +10,9 @@
 #include "qel/xlsx/xlsx.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -22,45 +25,78 @@ struct SavedParts {
     std::vector<std::string> warnings;
 };
 
+// `wb` saved as a copy at `path` (left as it is: the package is read whole).
 inline SavedParts SaveParts(qelxl::Workbook& wb, const std::string& path) {
     qel::xlsx::SaveReport report;
     qel::xlsx::saveWorkbookCopy(wb, path, &report);
     return {std::make_unique<xlsxtest::PackageView>(path), report.warnings};
 }
 
-// The lines that tell `after` from `before`, and what only `after` left out.
-// The times of the save are the save's own; with `views`, which sheet is
-// shown and what is selected on each are the window's (an undo selects what
-// it put back), and the views are not compared.
-inline std::vector<std::string> PartDifferences(const SavedParts& before, const SavedParts& after,
-                                                bool views = false) {
-    const std::vector<std::string> own =
-        views ? std::vector<std::string>{"dcterms:"}
-              : std::vector<std::string>{"dcterms:", "worksheet/sheetViews/", "workbook/bookViews/"};
-    // Compared with the views, which sheet is active is still the window's:
-    // a view line that differs only in that comes and goes unchanged.
-    const std::regex active(" (tabSelected=\"1\"|activeTab=\"[0-9]+\")");
-    std::vector<std::string> out, actives;
-    for (const xlsxtest::Difference& d : xlsxtest::PackageDifferences(*before.package, *after.package)) {
-        if (std::any_of(own.begin(), own.end(),
-                        [&](const std::string& o) { return d.line.find(o) != std::string::npos; }))
-            continue;
-        const bool view = d.line.find("sheetViews/sheetView ") != std::string::npos ||
-                          d.line.find("bookViews/workbookView") != std::string::npos;
-        if (view)
-            actives.push_back(std::regex_replace(d.Text(), active, ""));
-        else
-            out.push_back(d.Text());
+// Whether two saves hold the same parts, line for line, and the same warnings:
+// the common answer, found without the line-by-line search of the differences.
+inline bool SameSave(const SavedParts& a, const SavedParts& b) {
+    const auto& x = a.package->Parts();
+    const auto& y = b.package->Parts();
+    if (x.size() != y.size() || a.warnings != b.warnings) return false;
+    return std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+        return p.first == q.first && p.second.contentType == q.second.contentType &&
+               p.second.xml == q.second.xml && p.second.lines == q.second.lines &&
+               p.second.bytes == q.second.bytes;
+    });
+}
+
+// What a difference of two saves reads as when compared: the line as it is,
+// a line with what the comparison leaves out taken away, or nothing for a
+// line that does not count at all.
+using DifferenceFilter =
+    std::function<std::optional<std::string>(const std::string& part, const std::string& line)>;
+
+// The lines that tell `after` from `before` ("- part: line" or "+ part:
+// line"), each read through `filter`: a line removed and one added in the
+// same part that read alike through it are no difference. Then the warnings
+// only `after`'s save gave.
+inline std::vector<std::string> SaveDifferences(const SavedParts& before, const SavedParts& after,
+                                                const DifferenceFilter& filter) {
+    std::vector<std::string> out;
+    if (SameSave(before, after)) return out;
+    struct Read {
+        xlsxtest::Difference d;
+        std::string read;
+        bool cancelled = false;
+    };
+    std::vector<Read> lines;
+    for (const xlsxtest::Difference& d : xlsxtest::PackageDifferences(*before.package, *after.package))
+        if (const std::optional<std::string> read = filter(d.part, d.line)) lines.push_back({d, *read});
+    for (Read& removed : lines) {
+        if (removed.d.sign != '-' || removed.cancelled) continue;
+        for (Read& added : lines)
+            if (added.d.sign == '+' && !added.cancelled && added.d.part == removed.d.part &&
+                added.d.line != removed.d.line && added.read == removed.read) {
+                removed.cancelled = added.cancelled = true;
+                break;
+            }
     }
-    for (const std::string& line : actives) {
-        std::string other = line;
-        other[0] = line[0] == '+' ? '-' : '+';
-        if (std::find(actives.begin(), actives.end(), other) == actives.end()) out.push_back(line);
-    }
+    for (const Read& r : lines)
+        if (!r.cancelled) out.push_back(r.d.Text());
     for (const std::string& w : after.warnings)
         if (std::find(before.warnings.begin(), before.warnings.end(), w) == before.warnings.end())
             out.push_back("warning: " + w);
     return out;
+}
+
+// The differences but those of the save's times. The sheets' views count
+// only with `views`, and then not which sheet is shown: that is the
+// window's (an undo shows the sheet it put back).
+inline std::vector<std::string> PartDifferences(const SavedParts& before, const SavedParts& after,
+                                                bool views = false) {
+    static const std::regex active(" (tabSelected=\"1\"|activeTab=\"[0-9]+\")");
+    return SaveDifferences(
+        before, after, [views](const std::string&, const std::string& line) -> std::optional<std::string> {
+            const bool view = line.find("worksheet/sheetViews/") != std::string::npos ||
+                              line.find("workbook/bookViews/") != std::string::npos;
+            if (line.find("dcterms:") != std::string::npos || (view && !views)) return std::nullopt;
+            return view ? std::regex_replace(line, active, "") : line;
+        });
 }
 
 } // namespace windowtest

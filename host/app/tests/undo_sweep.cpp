@@ -210,12 +210,12 @@ std::string SweepTest::UndoLabel() {
     return Undo()->isEnabled() ? Undo()->text().toStdString() : std::string();
 }
 
-BookSave SweepTest::SaveNow() {
+SavedParts SweepTest::SaveNow() {
     // One file, read whole at once; numbered while a person might look.
-    return SaveOf(app.ActiveWorkbook(), (home->Path() / ("save-" + std::to_string(++saves_ % 4) + ".xlsx")).string());
+    return SaveParts(app.ActiveWorkbook(), (home->Path() / ("save-" + std::to_string(++saves_ % 4) + ".xlsx")).string());
 }
 
-std::vector<std::string> SweepTest::Compare(const BookSave& expected, const BookSave& now) {
+std::vector<std::string> SweepTest::Compare(const SavedParts& expected, const SavedParts& now) {
     // The save's times are its own. Which sheet is shown, which cells are
     // selected and where each sheet is scrolled to are the window's: an undo
     // shows and selects what it put back. The zoom, the gridlines and the
@@ -283,10 +283,10 @@ bool Tracing() {
 } // namespace
 
 struct SweepTest::Model {
-    std::vector<BookSave> saves;    // after each step kept; the first as the list began
+    std::vector<SavedParts> saves;  // after each step kept; the first as the list began
     std::vector<std::string> kinds; // the kind of each step (none for the first)
     size_t at = 0;                  // the step the workbook stands at
-    void Begin(BookSave save) {
+    void Begin(SavedParts save) {
         saves.clear();
         kinds.clear();
         saves.push_back(std::move(save));
@@ -346,7 +346,7 @@ bool SweepTest::GiveCommand(const Action& action, size_t index, Model& model, Ou
         told = answers.Count();
     }
     window->Sync();
-    BookSave now = SaveNow();
+    SavedParts now = SaveNow();
     const bool changed = !Compare(model.saves[model.at], now).empty();
     const bool undo = Undo()->isEnabled();
     if (changed) ++count.changed;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "undo_fixture.h"
-#include "undo_saves.h"
+#include "saved_parts.h"
 
 #include <chrono>
 #include <functional>
@@ -149,8 +149,8 @@ private:
     bool GiveCommand(const Action& action, size_t index, Model& model, Outcome& out, const Diverge& diverge);
     bool GiveUndo(bool undoing, const std::string& kind, size_t index, Model& model, Outcome& out,
                   const Diverge& diverge);
-    std::vector<std::string> Compare(const BookSave& expected, const BookSave& now);
-    BookSave SaveNow();
+    std::vector<std::string> Compare(const SavedParts& expected, const SavedParts& now);
+    SavedParts SaveNow();
     std::string UndoLabel();
 
     Fixture fixture_{};
