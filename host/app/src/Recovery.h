@@ -48,6 +48,11 @@ struct Entry {
     friend bool operator==(const Entry&, const Entry&) = default;
 };
 
+// A field of a line of tab-separated fields with its tabs, line ends and
+// backslashes written as escapes, and read back.
+std::string Escape(const std::string& s);
+std::string Unescape(const std::string& s);
+
 // The index file: one line per copy. Raises std::runtime_error when it cannot
 // be written (the previous index stays) or read.
 void WriteIndex(const std::filesystem::path& file, const std::vector<Entry>& entries);

@@ -1,5 +1,7 @@
 #include "undo_sweep.h"
 
+#include "Recovery.h"
+
 #include "qelWorkbench/Addin.h"
 
 #include "qel/msgbox.h"
@@ -31,33 +33,8 @@ namespace {
 
 constexpr const char* kBar = " | ";
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Unescaped(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        out += next == 't' ? '\t' : next == 'n' ? '\n' : next;
-    }
-    return out;
-}
+// The target and the text are written as the recovery index writes its fields.
+namespace recovery = qelWorkbench::app::recovery;
 
 } // namespace
 
@@ -71,7 +48,8 @@ std::string Show(const Action& action) {
         break;
     }
     const Step& s = action.step;
-    return s.kind + kBar + s.sheet + kBar + s.select + kBar + Escaped(s.target) + kBar + Escaped(s.text);
+    return s.kind + kBar + s.sheet + kBar + s.select + kBar + recovery::Escape(s.target) + kBar +
+           recovery::Escape(s.text);
 }
 
 std::optional<Action> ParseAction(const std::string& line) {
@@ -86,7 +64,7 @@ std::optional<Action> ParseAction(const std::string& line) {
     }
     if (fields.size() != 5 || !KindNamed(fields[0])) return std::nullopt;
     return Action{Action::What::Command,
-                  {fields[0], fields[1], fields[2], Unescaped(fields[3]), Unescaped(fields[4])}};
+                  {fields[0], fields[1], fields[2], recovery::Unescape(fields[3]), recovery::Unescape(fields[4])}};
 }
 
 std::string Name(const Fixture& fixture) {
