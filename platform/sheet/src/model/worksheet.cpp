@@ -104,12 +104,18 @@ void Worksheet::SetTabColor(std::optional<long> color) {
     ++ownWrites_;
 }
 
+// With the protection, which Workbook::Saved compares beside the revision:
+// a command that protects a sheet is undone with the sheet.
 struct Worksheet::Own {
     std::string name, codeName, codeModule;
     long visible;
     std::optional<long> tabColor;
     double standardHeight, standardWidth;
     bool lockedDefault;
+    bool protection, uiOnly, drawings;
+    SheetAllowances allows;
+    std::string password;
+    std::shared_ptr<const PasswordVerifier> check;
 };
 
 void Worksheet::KeepOwn() {
@@ -118,7 +124,10 @@ void Worksheet::KeepOwn() {
             Own was{name_,          codeName_,
                     codeModule_,    visible_,
                     tabColor_,      store_->standardHeight,
-                    store_->standardWidth, store_->lockedDefault};
+                    store_->standardWidth, store_->lockedDefault,
+                    protected_,     uiOnly_,
+                    drawings_,      allows_,
+                    password_,      check_};
             return [this, was] { PutOwn(was); };
         });
 }
@@ -135,6 +144,12 @@ void Worksheet::PutOwn(const Own& was) {
     store_->standardHeight = was.standardHeight;
     store_->standardWidth = was.standardWidth;
     store_->lockedDefault = was.lockedDefault;
+    protected_ = was.protection;
+    uiOnly_ = was.uiOnly;
+    drawings_ = was.drawings;
+    allows_ = was.allows;
+    password_ = was.password;
+    check_ = was.check;
     ++ownWrites_;
 }
 
@@ -233,26 +248,10 @@ qelxl::Range Worksheet::CircularReference() {
     return qelxl::Range();
 }
 
-void Worksheet::KeepProtection() {
-    if (Record* record = Record::Open())
-        record->Keep(&protected_, [this] {
-            return [this, on = protected_, uiOnly = uiOnly_, drawings = drawings_, allows = allows_,
-                    password = password_, check = check_] {
-                KeepProtection();
-                protected_ = on;
-                uiOnly_ = uiOnly;
-                drawings_ = drawings;
-                allows_ = allows;
-                password_ = password;
-                check_ = check;
-            };
-        });
-}
-
 void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bool, bool userInterfaceOnly) {
     if (protected_ && (check_ ? !check_->Matches(password) : password != password_))
         qel::Raise(1004, "Worksheet", kPasswordText);
-    KeepProtection();
+    KeepOwn();
     protected_ = true;
     password_ = std::string(password);
     check_.reset();
@@ -261,7 +260,7 @@ void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bo
 }
 
 void Worksheet::CopyProtection(const Worksheet& from) {
-    KeepProtection();
+    KeepOwn();
     protected_ = from.protected_;
     uiOnly_ = from.uiOnly_;
     drawings_ = from.drawings_;
@@ -274,7 +273,7 @@ void Worksheet::Unprotect(std::string_view password) {
     if (!protected_) return;
     if (check_ ? !check_->Matches(password) : password != password_)
         qel::Raise(1004, "Worksheet", kPasswordText);
-    KeepProtection();
+    KeepOwn();
     protected_ = false;
     uiOnly_ = false;
     drawings_ = false;
