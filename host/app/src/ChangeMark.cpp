@@ -1,5 +1,7 @@
 #include "ChangeMark.h"
 
+#include <algorithm>
+
 namespace qelWorkbench::app {
 
 ChangeMark TakeChangeMark(qelxl::Application& app) {
@@ -21,6 +23,11 @@ bool SameInBoth(const ChangeMark& then, const ChangeMark& now) {
         for (const ChangeMark::Book& is : now.books)
             if (is.book == was.book && is != was) return false;
     return true;
+}
+
+bool SameBooksOpen(const ChangeMark& then, const ChangeMark& now) {
+    return std::equal(then.books.begin(), then.books.end(), now.books.begin(), now.books.end(),
+                      [](const ChangeMark::Book& a, const ChangeMark::Book& b) { return a.book == b.book; });
 }
 
 } // namespace qelWorkbench::app

@@ -35,5 +35,8 @@ ChangeMark TakeChangeMark(qelxl::Application& app);
 // Whether the workbooks open at both marks hold at `now` what they held at
 // `then`: a workbook opened or closed in between is no change to the others.
 bool SameInBoth(const ChangeMark& then, const ChangeMark& now);
+// Whether the same workbooks are open at both marks: what an edit's record
+// puts back is what was written to them, not that one was opened or closed.
+bool SameBooksOpen(const ChangeMark& then, const ChangeMark& now);
 
 } // namespace qelWorkbench::app

@@ -124,15 +124,11 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
 
     area_->runPopup = [this](const PopupEntry& entry) {
         Command([&] {
-            Busy(true);
-            try {
+            const std::string caption = WithoutEllipsis(entry.caption);
+            RunOutsideCode("\"" + caption + "\"", caption, [&] {
                 addin_->RunPopup(entry);
-            } catch (...) {
-                Busy(false);
-                throw;
-            }
-            Busy(false);
-            AfterOutsideCode("\"" + WithoutEllipsis(entry.caption) + "\"");
+                return true;
+            });
             Sync();
         });
     };
@@ -723,16 +719,8 @@ bool MainWindow::RunCommand(const std::string& id) {
         if (addin_->Busy() || !EnterTyping()) return;
         // Named as the menu showed it when it was chosen.
         const CommandEntry* entry = addin_->GetCatalogue().Find(id);
-        const std::string what = entry ? entry->menu + " > " + WithoutEllipsis(addin_->Caption(*entry)) : id;
-        Busy(true);
-        try {
-            ran = addin_->Run(id);
-        } catch (...) {
-            Busy(false);
-            throw;
-        }
-        Busy(false);
-        if (ran) AfterOutsideCode(what);
+        const std::string caption = entry ? WithoutEllipsis(addin_->Caption(*entry)) : id;
+        ran = RunOutsideCode(entry ? entry->menu + " > " + caption : id, caption, [&] { return addin_->Run(id); });
         Sync();
     });
     return ran;

@@ -22,6 +22,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qelWorkbench::app {
 
@@ -130,6 +131,11 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         if (whole) throw;
         qel::Raise(qel::vb::OutOfMemory, app_->Name(), OutOfMemoryText(LeftPartway::Nothing));
     }
+    // The workbooks saved now stay saved when the edit is refused.
+    std::vector<qelxl::Workbook*> saved;
+    if (!whole)
+        for (long i = 1; i <= app_->Workbooks().Count(); ++i)
+            if (qelxl::Workbook& book = app_->Workbooks().Item(i); book.Saved()) saved.push_back(&book);
     openEdits_.push_back(&open);
     bool changed = false;
     try {
@@ -159,8 +165,14 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         throw;
     }
     openEdits_.pop_back();
-    // A refusal (false or raised) records nothing.
-    if (!changed) return false;
+    // A refusal records nothing, and changes nothing: what the edit wrote
+    // before it refused (a copy that met part of an array) goes back.
+    if (!changed) {
+        if (!whole && before && !SameInBoth(*before, undo_->Now()) && undo_->GiveBack(std::move(step)))
+            for (qelxl::Workbook* book : saved)
+                if (!book->Closed()) book->SetSaved(true);
+        return false;
+    }
     // Any edit ends a pending cut (the paste of cut cells too: they are
     // pasted once).
     if (!whole) EndCut();
@@ -199,6 +211,32 @@ bool MainWindow::EditCanBeUndone() const {
 void MainWindow::ClearUndo() {
     undo_->Clear();
     RefreshMenus();
+}
+
+bool MainWindow::RunOutsideCode(const std::string& what, const std::string& caption,
+                                const std::function<bool()>& run) {
+    const ChangeMark before = undo_->Now();
+    bool ran = false;
+    UserEdit({.kind = EditScope::Kind::Sheets, .caption = caption}, [&] {
+        Busy(true);
+        try {
+            ran = run();
+        } catch (...) {
+            Busy(false);
+            throw;
+        }
+        Busy(false);
+        const ChangeMark now = undo_->Now();
+        // A workbook opened or closed is no step: what it wrote stays, and
+        // the list goes below.
+        if (!SameBooksOpen(before, now)) {
+            openEdits_.back()->step.reset();
+            return false;
+        }
+        return !SameInBoth(before, now);
+    });
+    if (ran) AfterOutsideCode(what);
+    return ran;
 }
 
 void MainWindow::AfterOutsideCode(const std::string& what) {

@@ -1,7 +1,7 @@
-// Undo after a command of a method menu never takes back what the command
-// wrote: whatever kind of content an undo step would put back (notes, links,
-// validation, names, row and column sizes, hidden lines, hidden sheets,
-// shapes), a command that wrote it leaves nothing to undo.
+// A command of a method menu is a step of Undo of its own: whatever kind of
+// content it wrote (notes, links, validation, names, row and column sizes,
+// hidden lines, hidden sheets, shapes), Undo takes back what it wrote, and
+// the user's edit before it stays for the next Undo.
 #include "undo_fixture.h"
 
 #include "qelWorkbench/Addin.h"
@@ -41,7 +41,7 @@ void PrintTo(const WrittenKind& k, std::ostream* os) {
     *os << k.name;
 }
 
-class MethodWritesTest : public UndoTest, public ::testing::WithParamInterface<WrittenKind> {
+class CommandTest : public UndoTest {
 public:
     qelxl::Worksheet& Sheet(const char* name) { return book->Worksheets().Item(name); }
     void ShowTab(const char* name) {
@@ -63,6 +63,8 @@ public:
         window->GetAddin().GetCatalogue().Add(std::move(entry));
     }
 };
+
+class MethodWritesTest : public CommandTest, public ::testing::WithParamInterface<WrittenKind> {};
 
 qelxl::Worksheet& S1(qelxl::Workbook& b) {
     return b.Worksheets().Item("Sheet1");
@@ -189,7 +191,7 @@ const WrittenKind kKinds[] = {
      }},
 };
 
-TEST_P(MethodWritesTest, UndoAfterTheCommandKeepsWhatItWrote) {
+TEST_P(MethodWritesTest, UndoTakesBackWhatTheCommandWroteAndLeavesTheEditBefore) {
     const WrittenKind& k = GetParam();
     qelxl::Worksheet& s1 = S1(*book);
     s1.Range("A1").SetValue(4.0);
@@ -207,12 +209,14 @@ TEST_P(MethodWritesTest, UndoAfterTheCommandKeepsWhatItWrote) {
     ASSERT_NE(written, before) << "the command wrote nothing";
 
     Area().setFocus();
+    ASSERT_EQ(Undo()->text().toStdString(), "&Undo Write");
     Keys(Qt::Key_Z);
-    EXPECT_EQ(k.read(*book), written) << "Undo took back what the command wrote";
-    EXPECT_FALSE(Undo()->isEnabled());
-    EXPECT_FALSE(Redo()->isEnabled());
-    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
-              "Trial > Write changed the workbook and cleared the undo list.");
+    EXPECT_EQ(k.read(*book), before) << "Undo took back what the command wrote";
+    EXPECT_TRUE(Undo()->isEnabled()) << "the user's edit is still to be undone";
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty())
+        << window->statusBar()->currentMessage().toStdString();
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(k.read(*book), written) << "Redo wrote it again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MethodWritesTest, ::testing::ValuesIn(kKinds),
@@ -220,7 +224,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MethodWritesTest, ::testing::ValuesIn(kKinds),
                              return std::string(p.param.name);
                          });
 
-TEST_F(UndoTest, UndoAfterACommentAddedByItsDialogKeepsTheComment) {
+// A command that opens a workbook is no step: the workbook it made is not
+// one Undo could take back.
+TEST_F(CommandTest, OneThatOpensAWorkbookClearsTheListAndSaysSo) {
+    Start();
+    Activate();
+    TypeInto("D9", "x");
+    ASSERT_TRUE(Undo()->isEnabled());
+    AddCommand([&] {
+        S1(*book).Range("A2").SetValue(5.0);
+        app.Workbooks().Add();
+    });
+    ASSERT_TRUE(window->RunCommand("Trial.Write"));
+    EXPECT_FALSE(Undo()->isEnabled());
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+              "Trial > Write changed the workbook and cleared the undo list.");
+    EXPECT_EQ(S1(*book).Range("A2").Value(), qel::Variant(5.0)) << "what it wrote stays";
+}
+
+TEST_F(UndoTest, UndoTakesBackACommentAddedByItsDialogAndThenTheTyping) {
     Start();
     Activate();
     qelxl::Worksheet& house = NewMethodSheet("QFD", "House", 2, 2);
@@ -242,10 +264,13 @@ TEST_F(UndoTest, UndoAfterACommentAddedByItsDialogKeepsTheComment) {
     ASSERT_EQ(house.Range("D9").NoteText(), "Measured at 1 m");
     Activate();
     Area().setFocus();
+    EXPECT_EQ(Undo()->text().toStdString(), "&Undo Comment and Hyperlink");
     Keys(Qt::Key_Z);
-    EXPECT_EQ(house.Range("D9").NoteText(), "Measured at 1 m");
+    EXPECT_EQ(house.Range("D9").NoteText(), "");
     EXPECT_EQ(house.Range("D9").Value(), qel::Variant("Quiet"));
-    EXPECT_EQ(Undo()->text().toStdString(), "Can't &Undo");
+    EXPECT_EQ(Undo()->text().toStdString(), "&Undo Typing \"Quiet\" in D9");
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(house.Range("D9").NoteText(), "Measured at 1 m");
 }
 
 } // namespace

@@ -13,15 +13,22 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace windowtest {
 namespace {
 
 class RecordedWrite : public WrittenBook, public ::testing::WithParamInterface<Change> {
 protected:
+    // Named after this process: the test programs of other builds run
+    // beside this one and save into the same temporary folder.
     SavedParts Saved() {
         const std::filesystem::path path =
-            std::filesystem::path(::testing::TempDir()) / ("recorded-" + std::to_string(++saves_) + ".xlsx");
-        return SaveParts(*book, path.string());
+            std::filesystem::path(::testing::TempDir()) /
+            ("recorded-" + std::to_string(::getpid()) + "-" + std::to_string(++saves_) + ".xlsx");
+        SavedParts saved = SaveParts(*book, path.string());
+        std::filesystem::remove(path);
+        return saved;
     }
     int saves_ = 0;
 };
@@ -46,12 +53,11 @@ TEST_P(RecordedWrite, UndoneGivesBackTheSaveBeforeAndRedoneTheSaveAfter) {
     EXPECT_EQ(PartDifferences(after, Saved(), true), std::vector<std::string>{});
 }
 
-// The writes of every kind but a sheet's protection, which is the sheet's
-// own and which no edit takes back, and a chart's frame, which no file keeps.
+// The writes of every kind but a chart's frame, which no file keeps.
 std::vector<Change> Recorded(const std::vector<Change>& writes) {
     std::vector<Change> out;
     for (const Change& c : writes)
-        if (std::string(c.name) != "TheSheetProtected" && std::string(c.name) != "AChartsFrameDrawn") out.push_back(c);
+        if (std::string(c.name) != "AChartsFrameDrawn") out.push_back(c);
     return out;
 }
 

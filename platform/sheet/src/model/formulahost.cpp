@@ -2,7 +2,9 @@
 
 #include "engine.h"
 #include "qel/error.h"
+#include "qel/sheet/editrecord.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,18 +54,28 @@ qel::Variant SheetFormulaHost::Evaluate(std::string_view formula, long originRow
     std::string here = MoveFormula(book, formula, originRow, originCol, row, col);
     Range cell = sheet_->Cells(row, col);
     if (cell.HasArray()) return book.Evaluate(here, *sheet_, row, col);
-    bool hadFormula = cell.HasFormula() == qel::Variant(true);
-    std::string before = hadFormula ? cell.Formula() : std::string();
-    qel::Variant old = hadFormula ? qel::Variant() : cell.Value();
-    e.SetConstant(*sheet_, row, col, candidate);
+    // The candidate stands in the cell for the moment of the evaluation; its
+    // own record puts the cell back as it was, and the moment is no write:
+    // neither the workbook's revision nor the open edit's record sees it.
+    EditRecord moment;
+    const std::uint64_t writes = e.cellWrites;
+    const auto putBack = [&] {
+        const Recorded none(nullptr);
+        moment.Undo();
+        e.cellWrites = writes;
+    };
+    {
+        const Recorded trial(&moment);
+        e.SetConstant(*sheet_, row, col, candidate);
+    }
     qel::Variant result;
     try {
         result = book.Evaluate(here, *sheet_, row, col);
     } catch (...) {
-        hadFormula ? e.SetFormula(*sheet_, row, col, before) : e.SetConstant(*sheet_, row, col, old);
+        putBack();
         throw;
     }
-    hadFormula ? e.SetFormula(*sheet_, row, col, before) : e.SetConstant(*sheet_, row, col, old);
+    putBack();
     return result;
 }
 

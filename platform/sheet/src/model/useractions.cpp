@@ -185,15 +185,6 @@ TypedEntry ReadTyped(Worksheet& ws, long r, long c, std::string_view text) {
     return entry;
 }
 
-// What `check` finds of a rule that puts the candidate into its cell for a
-// moment and the cell's own contents back: no change to save.
-template <class Check> auto CheckedAsItWas(Workbook& book, Check check) {
-    const bool saved = book.Saved();
-    auto found = check();
-    if (saved) book.SetSaved(true);
-    return found;
-}
-
 // Writes what ReadTyped read into the cell at `where`'s top-left; true when
 // a column widened or a row grew, moving the cells beside or below.
 bool WriteTyped(Worksheet& ws, const Area& where, const TypedEntry& entry, std::string_view text) {
@@ -261,7 +252,6 @@ bool UserActions::Protected(Worksheet& ws, const Range& range) const {
 EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     changes_ = {};
     Worksheet& ws = cell.Parent();
-    Workbook& book = ws.Parent();
     const Area& first = cell.AreaList().front();
     // Typing into a merged area writes its top-left cell.
     const Area where = ws.Objects().Formats.MergeArea(first.row1, first.col1);
@@ -284,7 +274,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         return EntryResult::Refused;
     }
 
-    const EntryResult verdict = CheckedAsItWas(book, [&] { return Alert(ws, r, c, entry.value); });
+    const EntryResult verdict = Alert(ws, r, c, entry.value);
     if (verdict != EntryResult::Accepted) return verdict;
 
     const bool moved = WriteTyped(ws, where, entry, text);
@@ -347,7 +337,6 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
                                       const PassedRows& passed) {
     changes_ = {};
     Worksheet& ws = at.Parent();
-    Workbook& book = ws.Parent();
     if (rows.empty()) return EntryResult::Refused;
     const std::optional<EntryLanding> landing = EntryLandingOf(at, rows, passed);
     if (!landing) {
@@ -409,8 +398,7 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
             return EntryResult::Refused;
         }
         if (JudgedByRule(ws, r, c)) {
-            const std::optional<std::string> refusal =
-                CheckedAsItWas(book, [&] { return Refusal(ws, r, c, entry.value); });
+            const std::optional<std::string> refusal = Refusal(ws, r, c, entry.value);
             if (refusal) {
                 Tell("Nothing was pasted. " + address(r, c) + ": " + *refusal, qel::vbExclamation);
                 return EntryResult::Refused;
@@ -493,8 +481,7 @@ bool UserActions::ValidationRefuses(const Range& cell, std::string_view text) {
     const Area where = ws.Objects().Formats.MergeArea(first.row1, first.col1);
     const TypedEntry entry = ReadTyped(ws, where.row1, where.col1, text);
     if (entry.fault != TypedEntry::Fault::None) return false;
-    return CheckedAsItWas(ws.Parent(), [&] { return Refusal(ws, where.row1, where.col1, entry.value); })
-        .has_value();
+    return Refusal(ws, where.row1, where.col1, entry.value).has_value();
 }
 
 std::optional<std::string> UserActions::Refusal(Worksheet& ws, long row, long col, const Variant& candidate) {

@@ -233,9 +233,26 @@ qelxl::Range Worksheet::CircularReference() {
     return qelxl::Range();
 }
 
+void Worksheet::KeepProtection() {
+    if (Record* record = Record::Open())
+        record->Keep(&protected_, [this] {
+            return [this, on = protected_, uiOnly = uiOnly_, drawings = drawings_, allows = allows_,
+                    password = password_, check = check_] {
+                KeepProtection();
+                protected_ = on;
+                uiOnly_ = uiOnly;
+                drawings_ = drawings;
+                allows_ = allows;
+                password_ = password;
+                check_ = check;
+            };
+        });
+}
+
 void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bool, bool userInterfaceOnly) {
     if (protected_ && (check_ ? !check_->Matches(password) : password != password_))
         qel::Raise(1004, "Worksheet", kPasswordText);
+    KeepProtection();
     protected_ = true;
     password_ = std::string(password);
     check_.reset();
@@ -244,6 +261,7 @@ void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bo
 }
 
 void Worksheet::CopyProtection(const Worksheet& from) {
+    KeepProtection();
     protected_ = from.protected_;
     uiOnly_ = from.uiOnly_;
     drawings_ = from.drawings_;
@@ -256,6 +274,7 @@ void Worksheet::Unprotect(std::string_view password) {
     if (!protected_) return;
     if (check_ ? !check_->Matches(password) : password != password_)
         qel::Raise(1004, "Worksheet", kPasswordText);
+    KeepProtection();
     protected_ = false;
     uiOnly_ = false;
     drawings_ = false;

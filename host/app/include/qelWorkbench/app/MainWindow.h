@@ -289,9 +289,15 @@ private:
     void BuildToolbars();
     void BuildFormulaBar();
     void RefreshMenus();
-    // After code the undo list does not follow (a command of a method menu,
-    // an item's list, a shape's macro), named by `what`: the lists go only
-    // when it changed what their steps put back, and the status bar says so.
+    // Runs code of the add-in's (a command of a method menu, an item's list)
+    // as one step of Undo named `caption`: what it wrote to the workbooks open
+    // goes back as any edit's. Code that opens or closes a workbook is
+    // followed by AfterOutsideCode(what).
+    // Returns what `run` returned: whether it ran.
+    bool RunOutsideCode(const std::string& what, const std::string& caption, const std::function<bool()>& run);
+    // After code the undo list does not follow (such code, a shape's macro),
+    // named by `what`: the lists go only when it changed what their steps put
+    // back, and the status bar says so.
     void AfterOutsideCode(const std::string& what);
     void RefreshFormulaBar();
     void RefreshStatus();

@@ -2,9 +2,10 @@
 // revision (Workbook::Revision) overwrote, kept while the record is open and
 // written back by Undo, the last first. Cells, line attributes, formats,
 // merged areas, validation, conditional formats, notes, links, names, shapes
-// and charts and their places, sheets' views, the sheets themselves and
-// their order, and what a file brought all keep what they overwrite where
-// they count the write, so a write cannot count without being kept. Undo
+// and charts and their places, sheets' views and protection, the sheets
+// themselves and their order, and what a file brought all keep what they
+// overwrite where they count the write (protection where Workbook::Saved
+// compares it), so a write cannot count without being kept. Undo
 // writes through the same writes, so that what it overwrites goes into the
 // record open then, which makes the edit again.
 //

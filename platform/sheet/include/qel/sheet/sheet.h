@@ -446,6 +446,9 @@ private:
     struct Own;
     void KeepOwn();
     void PutOwn(const Own& was);
+    // The protection as it stands, kept in the open edit record before a
+    // write of it: a command that protects a sheet is undone with the sheet.
+    void KeepProtection();
     // The protection a file keeps (not the user-interface-only flag) and the
     // locks of the sheet's shapes, which Workbook::Saved compares with what
     // they were at the save: a guard that lifts and restores them is no change.
