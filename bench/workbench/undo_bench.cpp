@@ -4,7 +4,7 @@
 // repainted sheet area, and the memory the undo list holds for it. Then, in
 // tables of 50,000 and 200,000 rows (a key, numbers, a text, a formula reading
 // its row and one reading the row above), a row inserted in the middle, a
-// row deleted there and column C deleted, each edit and its Undo timed,
+// row deleted there and column C inserted and deleted, each edit and its Undo timed,
 // without and with five formulas reading the whole table (VLOOKUP, SUMIFS,
 // COUNTIFS, SUM, MATCH); the growth exponent from 50,000 to 200,000 rows is
 // log(t200 / t50) / log(4). Medians of three runs.
@@ -21,6 +21,7 @@
 #include "qel/msgbox.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <malloc.h>
 
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,21 @@ double Median(std::vector<double> v) {
 double HeldMb() {
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// What the undo list holds: the memory let go when it is cleared, the
+// workbook left as it is, in KB.
+double ListKb(MainWindow& window) {
+    const double before = HeldMb();
+    window.ClearUndo();
+    return (before - HeldMb()) * 1024.0;
+}
+
+// A value typed into `address` as a person types it, its step kept for Undo.
+void Type(qelWorkbench::app::SheetArea& area, const std::string& address, const QString& text) {
+    area.SelectAddress(address);
+    workbenchbench::Key(&area, 0, text);
+    workbenchbench::Key(area.Editor(), Qt::Key_Return);
 }
 
 qelxl::Worksheet& NewBook(MainWindow& window) {
@@ -193,15 +210,28 @@ int main(int argc, char* argv[]) {
             held.push_back(withStep - HeldMb());
             window.Sync();
         }
+        // The paste's step alone, just after the paste: what clearing the list lets go.
+        area.SelectAddress("A1:E20000");
+        window.Copy();
+        area.SelectAddress("G1");
+        window.Paste();
+        const double pasteStep = ListKb(window);
+        window.Sync();
+        // And a typed value's.
+        Type(area, "M5", "7");
+        const double typedStep = ListKb(window);
+        right = right && ws.Range("M5").Value() == qel::Variant(7.0);
         std::printf("paste of 100,000 cells (20,000 rows x 5) over numbers, ms to the repainted area, "
                     "medians of 3\n");
         std::printf("  paste %9.1f ms   undo %9.1f ms   redo %9.1f ms   the step held %.1f MB\n", Median(pastes),
                     Median(undos), Median(redos), Median(held));
+        std::printf("  undo list after the paste alone: %.1f KB; after one typed value: %.1f KB\n", pasteStep,
+                    typedStep);
         Close(window);
     }
 
     if (lines) {
-        std::printf("\nrow inserted at the middle, row deleted there, column C deleted; ms to the repainted "
+        std::printf("\nrow inserted at the middle, row deleted there, column C inserted and deleted; ms to the repainted "
                     "area, medians of 3\n");
         std::printf("%-26s %8s %10s %10s %10s\n", "", "rows", "edit", "undo", "redo");
         struct Row {
@@ -212,9 +242,11 @@ int main(int argc, char* argv[]) {
         };
         const Row kEdits[] = {{"insert a row", EditScope::Kind::InsertRows, true, false},
                               {"delete a row", EditScope::Kind::DeleteRows, false, false},
+                              {"insert column C", EditScope::Kind::InsertColumns, true, true},
                               {"delete column C", EditScope::Kind::DeleteColumns, false, true}};
+        constexpr int kKinds = static_cast<int>(std::size(kEdits));
         for (const bool readers : {false, true}) {
-            EditTimes times[2][3];
+            EditTimes times[2][kKinds];
             const long kSizes[2] = {50000, 200000};
             for (int s = 0; s < 2; ++s) {
                 const long n = kSizes[s];
@@ -228,7 +260,7 @@ int main(int argc, char* argv[]) {
                 const std::string lastF = "F" + std::to_string(n);
                 const qel::Variant total = ws.Range(lastF).Value();
                 auto holds = [&] { return ws.Range(lastF).Value() == total; };
-                for (int k = 0; k < 3; ++k) {
+                for (int k = 0; k < kKinds; ++k) {
                     const Row& e = kEdits[k];
                     times[s][k] = TimeEdit(window, ws, e.kind, e.column ? "C:C" : middle + ":" + middle, e.insert,
                                            holds);
@@ -237,9 +269,20 @@ int main(int argc, char* argv[]) {
                                 (std::string(e.name) + (readers ? ", table readers" : "")).c_str(), n,
                                 times[s][k].editMs, times[s][k].undoMs, times[s][k].redoMs);
                 }
+                // What one step holds here: a typed value, then a row inserted at the middle.
+                window.ClearUndo();
+                Type(area, "B" + middle, "7");
+                const double typed = ListKb(window);
+                window.UserEdit({EditScope::Kind::InsertRows, ws.Range(middle + ":" + middle), "Edit"}, [&] {
+                    ws.Range(middle + ":" + middle).Insert();
+                    return true;
+                });
+                const double inserted = ListKb(window);
+                std::printf("%-26s %8ld   undo list after one typed value %.1f KB, after a row insert %.1f KB\n",
+                            readers ? "  memory, table readers" : "  memory", n, typed, inserted);
                 Close(window);
             }
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < kKinds; ++k) {
                 auto exponent = [&](double EditTimes::*t) {
                     return std::log(times[1][k].*t / times[0][k].*t) / std::log(4.0);
                 };

@@ -79,6 +79,13 @@ const Change kMoves[] = {
     {"CellsCut", [](qelxl::Worksheet& s) { s.Range("A1:G9").Cut(s.Range("J10")); }},
     {"CellsCopied", [](qelxl::Worksheet& s) { s.Range("A1:H12").Copy(s.Range("B2")); }},
     {"CellsCleared", [](qelxl::Worksheet& s) { s.Range("A1:H12").Clear(); }},
+    // A block large enough that what reads it is calculated as one area, part
+    // of it written twice.
+    {"ABlockWrittenTwice",
+     [](qelxl::Worksheet& s) {
+         s.Range("A1:F60").SetValues(qelxl::Grid(60, std::vector<qel::Variant>(6, qel::Variant(7.0))));
+         s.Range("A1:C30").SetValues(qelxl::Grid(30, std::vector<qel::Variant>(3, qel::Variant(std::string("fan")))));
+     }},
     {"FilledDown", [](qelxl::Worksheet& s) { s.Range("G1:G5").FillDown(); }},
     {"Sorted", [](qelxl::Worksheet& s) { s.Range("H1:H3").Sort(s.Range("H1"), 2); }},
     {"RowsHidden", [](qelxl::Worksheet& s) { s.Range("2:8").SetHidden(true); }},
@@ -106,6 +113,23 @@ const Change kMoves[] = {
 
 INSTANTIATE_TEST_SUITE_P(Moves, RecordedWrite, ::testing::ValuesIn(kMoves),
                          [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// A record opened again after its edit ended keeps what the later writes
+// overwrote as well: undone, it gives back what was there before the first.
+TEST_F(WrittenBook, ARecordOpenedAgainGivesBackWhatWasBeforeItsFirstWrites) {
+    qelxl::Worksheet& s = Sheet();
+    qelxl::EditRecord record;
+    for (const double v : {5.0, 6.0}) {
+        const qelxl::Recorded recording(&record);
+        s.Range("A1").SetValue(v);
+        s.Range("A2").SetFormula("=A1+" + std::to_string(static_cast<int>(v)));
+    }
+    ASSERT_EQ(s.Range("G1").Value(), qel::Variant(12.0));
+    record.Undo();
+    EXPECT_EQ(s.Range("A1").Value(), qel::Variant(4.0));
+    EXPECT_EQ(s.Range("A2").Formula(), "pump");
+    EXPECT_EQ(s.Range("G1").Value(), qel::Variant(8.0));
+}
 
 } // namespace
 } // namespace windowtest

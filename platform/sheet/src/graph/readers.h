@@ -44,9 +44,13 @@ private:
         int fid;
         uint32_t next;
     };
+    // Eight cells down a column (a key's row starts at bit 15) share one run
+    // of slots, so that walking down a column touches few lines of memory
+    // however large the table.
     static size_t Hash(uint64_t key) {
-        uint64_t h = key * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h ^ (h >> 29));
+        constexpr uint64_t kRowsTogether = uint64_t{7} << 15;
+        uint64_t h = (key & ~kRowsTogether) * 0x9E3779B97F4A7C15ull;
+        return (static_cast<size_t>(h ^ (h >> 29)) & ~size_t{7}) | static_cast<size_t>((key >> 15) & 7);
     }
     const Slot* Find(uint64_t key) const;
     void Grow();

@@ -5,7 +5,10 @@
 #include "recalc/recalc.h"
 #include "store/record.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -14,11 +17,33 @@ namespace qelxl::detail {
 
 namespace {
 
-// A cell as it was: its slot, and what the slot points at.
-struct KeptCell {
-    SheetStore* st;
-    long row, col;
-    Cell cell; // type, number, own flags; aux means nothing here
+// Cells kept one after another; an undo puts them back the last first. A
+// cell is its slot; what a text or formula slot points at is kept beside
+// the slots, found by the slot's aux, so that most cells cost one slot.
+class KeptCells final : public RecordEntry {
+public:
+    explicit KeptCells(RecalcState& s) : s_(s) {}
+    void Undo() override;
+    bool Empty() const { return cells_.empty(); }
+    void Reserve(size_t cells) { cells_.reserve(cells); }
+    bool Of(const RecalcState& s) const { return &s == &s_; }
+    void Add(SheetStore& st, long r, long c);
+    void ForEachCell(const std::function<void(const void*, long, long)>& f) const override {
+        for (const Kept& k : cells_)
+            f(k.st, k.row, k.col);
+    }
+    void Closed() override {
+        cells_.shrink_to_fit();
+        texts_.shrink_to_fit();
+        formulas_.shrink_to_fit();
+    }
+
+private:
+    struct Kept {
+        SheetStore* st;
+        int32_t row, col;
+        Cell cell; // type, number, own flags; aux: the text's or formula's place below
+    };
     struct Formula {
         CodePtr code;
         long orow, ocol;
@@ -33,33 +58,38 @@ struct KeptCell {
         std::string text;
         std::shared_ptr<const TextRuns> runs;
     };
-    // Only texts and formulas hold more than the slot.
-    std::unique_ptr<Text> text;
-    std::unique_ptr<Formula> formula;
+    void Put(const Kept& k);
+
+    RecalcState& s_;
+    std::vector<Kept> cells_;
+    std::vector<Text> texts_;
+    std::vector<Formula> formulas_;
 };
 
-KeptCell Take(const RecalcState& s, SheetStore& st, long r, long c) {
-    KeptCell k{&st, r, c, Cell{}, nullptr, nullptr};
-    const Cell* cell = st.Find(r, c);
-    if (!cell) return k;
-    k.cell = *cell;
-    k.cell.aux = 0;
-    if (cell->type == VT::Text) {
-        k.text = std::make_unique<KeptCell::Text>();
-        k.text->text = st.texts[cell->aux];
-        if (!st.runs.empty())
-            if (auto it = st.runs.find(cell->aux); it != st.runs.end()) k.text->runs = it->second;
-    } else if (cell->type == VT::Formula) {
-        const FormulaRec& rec = s.f[cell->aux];
-        const Place at = Where(rec);
-        k.formula = std::make_unique<KeptCell::Formula>(KeptCell::Formula{
-            rec.code, at.orow, at.ocol, rec.arows, rec.acols, rec.keepsValue, rec.state, rec.vtype, rec.vnum,
-            rec.vtext});
+void KeptCells::Add(SheetStore& st, long r, long c) {
+    Kept k{&st, static_cast<int32_t>(r), static_cast<int32_t>(c), Cell{}};
+    if (const Cell* cell = st.Find(r, c)) {
+        k.cell = *cell;
+        k.cell.aux = 0;
+        if (cell->type == VT::Text) {
+            k.cell.aux = static_cast<uint32_t>(texts_.size());
+            Text& t = texts_.emplace_back();
+            t.text = st.texts[cell->aux];
+            if (!st.runs.empty())
+                if (auto it = st.runs.find(cell->aux); it != st.runs.end()) t.runs = it->second;
+        } else if (cell->type == VT::Formula) {
+            k.cell.aux = static_cast<uint32_t>(formulas_.size());
+            const FormulaRec& rec = s_.f[cell->aux];
+            const Place at = Where(rec);
+            formulas_.push_back(Formula{rec.code, at.orow, at.ocol, rec.arows, rec.acols, rec.keepsValue, rec.state,
+                                        rec.vtype, rec.vnum, rec.vtext});
+        }
     }
-    return k;
+    cells_.push_back(k);
 }
 
-void Put(RecalcState& s, const KeptCell& k) {
+void KeptCells::Put(const Kept& k) {
+    RecalcState& s = s_;
     SheetStore& st = *k.st;
     const long r = k.row, c = k.col;
     s.KeepCell(st, r, c);
@@ -81,13 +111,15 @@ void Put(RecalcState& s, const KeptCell& k) {
         cell.type = k.cell.type;
         cell.num = k.cell.num;
         break;
-    case VT::Text:
+    case VT::Text: {
+        const Text& t = texts_[k.cell.aux];
         cell.type = VT::Text;
-        cell.aux = st.AddText(k.text->text);
-        if (k.text->runs) st.runs[cell.aux] = k.text->runs;
+        cell.aux = st.AddText(t.text);
+        if (t.runs) st.runs[cell.aux] = t.runs;
         break;
+    }
     case VT::Formula: {
-        const KeptCell::Formula& was = *k.formula;
+        const Formula& was = formulas_[k.cell.aux];
         const int fid = s.PlaceCode(st, cell, r, c, was.code, was.orow, was.ocol, was.arows, was.acols);
         FormulaRec& rec = s.f[fid];
         rec.keepsValue = was.keepsValue;
@@ -103,28 +135,41 @@ void Put(RecalcState& s, const KeptCell& k) {
         break;
     }
     }
-    s.Changed(st.id, r, c);
 }
 
-// Cells kept one after another; an undo puts them back the last first.
-class KeptCells final : public RecordEntry {
-public:
-    explicit KeptCells(RecalcState& s) : s_(s) {}
-    void Undo() override {
-        for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
-            Put(s_, *it);
+void KeptCells::Undo() {
+    // The record open now keeps as many cells.
+    if (Record* opposite = Record::Open()) opposite->Expect(static_cast<long>(cells_.size()));
+    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
+        Put(*it);
+    // What reads the cells is to be calculated: a dense block of many cells
+    // as one area (as a block written at once is), others cell by cell.
+    struct Span {
+        SheetStore* st;
+        Area box;
+        double cells;
+    };
+    std::vector<Span> spans;
+    for (const Kept& k : cells_) {
+        auto it = std::find_if(spans.begin(), spans.end(), [&](const Span& sp) { return sp.st == k.st; });
+        if (it == spans.end())
+            it = spans.insert(spans.end(), {k.st, Area{k.row, k.col, k.row, k.col}, 0});
+        Area& b = it->box;
+        b = {std::min<long>(b.row1, k.row), std::min<long>(b.col1, k.col), std::max<long>(b.row2, k.row),
+             std::max<long>(b.col2, k.col)};
+        ++it->cells;
     }
-    bool Of(const RecalcState& s) const { return &s == &s_; }
-    void Add(KeptCell k) { cells_.push_back(std::move(k)); }
-    void ForEachCell(const std::function<void(const void*, long, long)>& f) const override {
-        for (const KeptCell& k : cells_)
-            f(k.st, k.row, k.col);
+    constexpr double kOneByOne = 256;
+    for (const Span& sp : spans) {
+        const double area = static_cast<double>(sp.box.Rows()) * static_cast<double>(sp.box.Columns());
+        if (sp.cells > kOneByOne && area <= 2 * sp.cells) {
+            s_.ChangedArea(sp.st->id, sp.box);
+            continue;
+        }
+        for (const Kept& k : cells_)
+            if (k.st == sp.st) s_.Changed(sp.st->id, k.row, k.col);
     }
-
-private:
-    RecalcState& s_;
-    std::vector<KeptCell> cells_;
-};
+}
 
 // Formulas' references and names' definitions kept one after another; they
 // go back together, as the edit that rewrote them wrote them.
@@ -150,6 +195,11 @@ public:
         if (!ids_.insert(n.id).second) return false;
         names_.push_back(std::move(n));
         return true;
+    }
+    // No rewrite joins it any more.
+    void Closed() override {
+        places_ = {};
+        ids_ = {};
     }
 
 private:
@@ -185,7 +235,8 @@ void RecalcState::KeepCell(SheetStore& st, long r, long c) {
     Record* record = Record::Open();
     if (!record || !record->FirstWrite(&st, r, c)) return;
     if (KeptCells* cells = Joined<KeptCells>(*record, *this)) {
-        cells->Add(Take(*this, st, r, c));
+        if (cells->Empty()) cells->Reserve(static_cast<size_t>(record->TakeExpected()));
+        cells->Add(st, r, c);
         record->Count(1);
     }
 }

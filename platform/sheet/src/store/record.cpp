@@ -1,5 +1,6 @@
 #include "store/record.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qelxl::detail {
@@ -34,11 +35,13 @@ private:
 void Record::Add(std::unique_ptr<RecordEntry> entry) {
     if (over_) return;
     entries_.push_back(std::move(entry));
+    joinable_ = true;
 }
 
 void Record::Add(std::function<void()> undo, long cells) {
     if (over_) return;
     entries_.push_back(std::make_unique<Closure>(std::move(undo)));
+    joinable_ = true;
     Count(cells);
 }
 
@@ -52,7 +55,16 @@ void Record::LetGo() {
     while (!entries_.empty())
         entries_.pop_back();
     parts_.clear();
-    written_.clear();
+    written_.Clear();
+}
+
+void Record::Closed() {
+    // Kept again should the record open again: the later copy is undone
+    // first, the first one last.
+    written_.Clear();
+    joinable_ = false;
+    for (auto& e : entries_)
+        e->Closed();
 }
 
 void Record::Keep(const void* part, const std::function<std::function<void()>()>& take) {
@@ -60,8 +72,71 @@ void Record::Keep(const void* part, const std::function<std::function<void()>()>
     Add(take());
 }
 
+void Record::Expect(long cells) {
+    if (over_ || cells <= 0) return;
+    expected_ = cells;
+    written_.Reserve(static_cast<size_t>(std::min(cells, limit_)));
+}
+
 bool Record::FirstWrite(const void* store, long row, long col) {
-    return !over_ && written_.insert(Place{store, row, col}).second;
+    return !over_ && written_.Insert(store, row, col);
+}
+
+namespace {
+constexpr int kColBits = 15, kRowBits = 21; // up to 16,384 columns and 1,048,576 rows
+
+size_t Slot(uint64_t key, size_t mask) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+} // namespace
+
+bool Record::Places::Insert(const void* store, long row, long col) {
+    // A place beyond the packed range is kept each time: a second copy undone
+    // first does no harm.
+    if (row < 0 || col < 0 || row >= (1L << kRowBits) || col >= (1L << kColBits)) return true;
+    if (store != lastStore_) {
+        auto it = std::find(stores_.begin(), stores_.end(), store);
+        if (it == stores_.end()) it = stores_.insert(stores_.end(), store);
+        lastStore_ = store;
+        lastTag_ = static_cast<uint64_t>(it - stores_.begin() + 1) << (kColBits + kRowBits);
+    }
+    const uint64_t key = lastTag_ | (static_cast<uint64_t>(row) << kColBits) | static_cast<uint64_t>(col);
+    if ((used_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(64, slots_.size() * 2));
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+        if (slots_[i] == key) return false;
+        if (slots_[i] == 0) {
+            slots_[i] = key;
+            ++used_;
+            return true;
+        }
+    }
+}
+
+void Record::Places::Reserve(size_t places) {
+    size_t size = std::max<size_t>(64, slots_.size());
+    while (size < (used_ + places) * 2)
+        size *= 2;
+    if (size > slots_.size()) Grow(size);
+}
+
+void Record::Places::Grow(size_t size) {
+    const std::vector<uint64_t> old = std::exchange(slots_, std::vector<uint64_t>(size));
+    const size_t mask = slots_.size() - 1;
+    for (uint64_t key : old) {
+        if (!key) continue;
+        size_t i = Slot(key, mask);
+        while (slots_[i])
+            i = (i + 1) & mask;
+        slots_[i] = key;
+    }
+}
+
+void Record::Places::Clear() {
+    slots_ = {};
+    used_ = 0;
+    stores_.clear();
+    lastStore_ = nullptr;
 }
 
 void Record::Undo() {
@@ -69,9 +144,10 @@ void Record::Undo() {
         (*it)->Undo();
 }
 
-Recording::Recording(Record* record) : before_(std::exchange(open, record)) {}
+Recording::Recording(Record* record) : record_(record), before_(std::exchange(open, record)) {}
 
 Recording::~Recording() {
+    if (record_ && record_ != before_) record_->Closed();
     open = before_;
 }
 

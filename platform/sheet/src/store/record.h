@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace qelxl::detail {
@@ -34,6 +35,8 @@ public:
     // The cells whose contents or formulas it holds, by their places when
     // kept.
     virtual void ForEachCell(const std::function<void(const void* store, long row, long col)>&) const {}
+    // The record's edit is over: what only decided what to keep can go.
+    virtual void Closed() {}
 };
 
 class Record {
@@ -57,8 +60,9 @@ public:
     void Add(std::unique_ptr<RecordEntry> entry);
     // An entry that is a closure writing back one value.
     void Add(std::function<void()> undo, long cells = 0);
-    // The last entry, which writes of its own kind may join.
-    RecordEntry* Last() const { return entries_.empty() ? nullptr : entries_.back().get(); }
+    // The last entry, which writes of its own kind may join while the edit
+    // runs (none once it is over, until an entry is added).
+    RecordEntry* Last() const { return joinable_ && !entries_.empty() ? entries_.back().get() : nullptr; }
     // `cells` more held by the last entry.
     void Count(long cells);
     // A part written back whole: kept at its first write in this record,
@@ -67,8 +71,14 @@ public:
     // Whether the cell at (row, col) of `store` is written for the first time
     // since lines last moved, and so is to be kept.
     bool FirstWrite(const void* store, long row, long col);
+    // About `cells` more cells are to be kept, one after another (an undo
+    // writing back as many).
+    void Expect(long cells);
+    long TakeExpected() { return std::exchange(expected_, 0); }
     // Lines moved: places kept before name other cells now.
-    void LinesMoved() { written_.clear(); }
+    void LinesMoved() { written_.Clear(); }
+    // The edit's writes are over: what only decides what to keep goes.
+    void Closed();
 
     // Writes back every entry, the last first.
     void Undo();
@@ -79,24 +89,32 @@ public:
     }
 
 private:
-    struct Place {
-        const void* store;
-        long row, col;
-        bool operator==(const Place&) const = default;
-    };
-    struct PlaceHash {
-        size_t operator()(const Place& p) const {
-            return std::hash<const void*>()(p.store) ^ (static_cast<size_t>(p.row) * 0x9E3779B97F4A7C15ull) ^
-                   (static_cast<size_t>(p.col) << 40);
-        }
+    // Places written since lines last moved: an open-addressing set of packed
+    // (store, row, col) keys, since an edit of many cells asks once a cell.
+    class Places {
+    public:
+        // Whether the place was not in the set; it is now.
+        bool Insert(const void* store, long row, long col);
+        void Reserve(size_t places);
+        void Clear();
+
+    private:
+        void Grow(size_t size);
+        std::vector<uint64_t> slots_; // 0: free
+        size_t used_ = 0;
+        std::vector<const void*> stores_; // a key's store by its number
+        const void* lastStore_ = nullptr;
+        uint64_t lastTag_ = 0;
     };
     void LetGo();
     std::vector<std::unique_ptr<RecordEntry>> entries_;
     std::unordered_set<const void*> parts_;
-    std::unordered_set<Place, PlaceHash> written_;
+    Places written_;
     long cells_ = 0;
     long limit_ = std::numeric_limits<long>::max();
     bool over_ = false;
+    bool joinable_ = true;
+    long expected_ = 0;
 };
 
 // While one lives, writes go into `record` (into none with nullptr); the
@@ -109,6 +127,7 @@ public:
     Recording& operator=(const Recording&) = delete;
 
 private:
+    Record* record_;
     Record* before_;
 };
 
