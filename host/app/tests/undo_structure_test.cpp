@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -496,6 +497,67 @@ TEST_F(UndoStructureTest, UndoOfAPasteGivesBackRulesWholeAndLinksInOrder) {
     EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
 }
 
+
+// Cells shifted across part of a validation area (A1:D2) and of a conditional
+// format's (A4:D5), both with formulas reading other cells: the moved cells
+// take their rules along; Undo gives back the saved workbook part by part,
+// Redo the edited one.
+struct PartShift {
+    const char* name;
+    Kind kind;
+    const char* cells;
+    long shift;
+    bool insert;
+    bool validation;   // the shift cuts across the validation, else the format
+    const char* moved; // a cell that holds a moved cell's rule afterwards
+    const char* left;  // one that holds none afterwards
+};
+
+void PrintTo(const PartShift& p, std::ostream* out) {
+    *out << p.name;
+}
+
+class UndoOfPartShifts : public UndoStructureTest, public ::testing::WithParamInterface<PartShift> {};
+
+TEST_P(UndoOfPartShifts, GivesBackTheRulesAreasAndRedoMovesThemAgain) {
+    const PartShift& p = GetParam();
+    qelxl::Worksheet& s = book->Worksheets().Item(1);
+    s.Range("H1:H6").SetValues({{1.0}, {2.0}, {3.0}, {4.0}, {5.0}, {6.0}});
+    s.Range("A1:D2").Validation().Add(qelxl::xlValidateCustom, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                      "=A1<$H1");
+    auto rule = std::make_shared<qelxl::FormatCondition>();
+    rule->Type = qelxl::FormatCondition::Expression;
+    rule->Formula1 = "=A4>$H4";
+    rule->OriginRow = 4, rule->OriginCol = 1;
+    rule->FillColor = 0x00FFFF;
+    s.Objects().Formats.AddFormatCondition(qelxl::Area{4, 1, 5, 4}, rule);
+    Start();
+    Activate();
+    const Save before = Saved(*book);
+    ASSERT_TRUE(Lines(p.kind, p.cells, p.shift, p.insert));
+    const qelxl::Range moved = s.Range(p.moved), left = s.Range(p.left);
+    auto ruled = [&](const qelxl::Range& r) {
+        return p.validation ? s.Objects().Validation.RuleAt(r.Row(), r.Column()) != nullptr
+                          : !s.Objects().Formats.FormatConditionsAt(r.Row(), r.Column()).empty();
+    };
+    EXPECT_TRUE(ruled(moved));
+    EXPECT_FALSE(ruled(left));
+    const Save after = Saved(*book);
+    ASSERT_TRUE(UndoOnce());
+    EXPECT_EQ(Differences(before, Saved(*book)), std::vector<std::string>{});
+    ASSERT_TRUE(RedoOnce());
+    EXPECT_EQ(Differences(after, Saved(*book)), std::vector<std::string>{});
+    EXPECT_TRUE(ruled(moved));
+    EXPECT_FALSE(ruled(left));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, UndoOfPartShifts,
+    ::testing::Values(PartShift{"Down", Kind::InsertCellsDown, "B1:C1", qelxl::xlShiftDown, true, true, "B3", "B1"},
+                      PartShift{"Right", Kind::InsertCellsRight, "B4:B4", qelxl::xlShiftToRight, true, false, "E4", "B4"},
+                      PartShift{"Up", Kind::DeleteCellsUp, "B4:C4", qelxl::xlShiftUp, false, false, "B4", "B5"},
+                      PartShift{"Left", Kind::DeleteCellsLeft, "A2:A2", qelxl::xlShiftToLeft, false, true, "C2", "D2"}),
+    [](const ::testing::TestParamInfo<PartShift>& p) { return std::string(p.param.name); });
 
 // Cells deleted with their neighbours shifted up or left, one holding a
 // formula whose reference to another sheet a deleted column cut before that

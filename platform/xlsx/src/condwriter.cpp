@@ -129,10 +129,21 @@ std::string NewConditions(WriteContext& ctx, Worksheet& ws, std::set<long>& prio
         long originRow, originCol;
     };
     std::vector<Made> made;
+    // A piece of a rule that cells shifted across part of its area moved
+    // apart may not read as the rest: such a piece is written apart. A rule
+    // the engine cannot read goes with its format, as it was written.
+    const FormatGrid::RuleMover move = RuleMoverFor(ctx.book);
+    auto readsAs = [&](const Made& m, const FormatGrid::PlacedCondition& p) {
+        if (p.rule == m.rule && p.originRow == m.originRow && p.originCol == m.originCol) return true;
+        const auto read = move(*p.rule, p.originRow, p.originCol, m.originRow, m.originCol);
+        const auto own = read ? move(*m.rule, m.originRow, m.originCol, m.originRow, m.originCol) : nullptr;
+        return !own || (read->Formula1 == own->Formula1 && read->Formula2 == own->Formula2);
+    };
     for (const FormatGrid::PlacedCondition& p : ws.Objects().Formats.FormatConditions()) {
         // What a file brought goes back as it wrote it (keptwriter.cpp).
         if (p.source || p.rule->Type == FormatCondition::Other) continue;
-        auto it = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.added == p.added; });
+        auto it = std::find_if(made.begin(), made.end(),
+                               [&](const Made& m) { return m.added == p.added && readsAs(m, p); });
         if (it == made.end()) it = made.insert(made.end(), Made{p.rule, p.added, {}, p.originRow, p.originCol});
         it->areas.push_back(p.area);
     }

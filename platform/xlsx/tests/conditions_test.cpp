@@ -5,6 +5,7 @@
 #include "books.h"
 #include "parts.h"
 
+#include "qel/sheet/formulahost.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
 
@@ -288,6 +289,32 @@ TEST_P(EditedConditions, GoBackWithTheFormulasTheEditLeft) {
     ASSERT_EQ(rules.size(), 1u) << sheet;
     EXPECT_EQ(rules[0].first->Formula1, "=A3>$D$2");
     EXPECT_EQ(rules[0].second, (std::vector<Area>{Area{3, 1, 11, 1}}));
+}
+
+// Cells shifted down across part of a rule's area: the moved cells' rule
+// reads the cells it read before, which the rest of the area does not read
+// alike. Saved and read back, each cell's rule reads as it did.
+TEST(MadeConditions, GoBackReadingFromEachCellAsAShiftAcrossThemLeftThem) {
+    Application app, other;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    auto rule = std::make_shared<FormatCondition>(Expression("=A7>$H7", 7, 1));
+    rule->FillColor = Rgb(255, 199, 206);
+    ws.Objects().Formats.AddFormatCondition(Area{7, 1, 8, 4}, rule);
+    ws.Range("B7:C7").Insert(xlShiftDown);
+    const std::string path = ConditionsFile("shifted-across");
+    xl::saveWorkbook(book, path);
+    Worksheet& back = xl::openWorkbook(other, path).Worksheets().Item(1);
+    const FormatGrid::RuleMover here = RuleMoverFor(book), there = RuleMoverFor(back.Parent());
+    auto reading = [](Worksheet& s, const FormatGrid::RuleMover& move, long row, long col) {
+        const auto placed = s.Objects().Formats.FormatConditionsAt(row, col);
+        if (placed.empty()) return std::string("none");
+        return move(*placed[0].rule, placed[0].originRow, placed[0].originCol, row, col)->Formula1;
+    };
+    for (long row = 6; row <= 10; ++row)
+        for (long col = 1; col <= 5; ++col)
+            EXPECT_EQ(reading(back, there, row, col), reading(ws, here, row, col)) << row << "," << col;
+    EXPECT_EQ(reading(ws, here, 8, 2), "=B8>$H7");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditedConditions,

@@ -8,6 +8,7 @@
 #include "kept_fixture.h"
 #include "lo_check.h"
 #include "parts.h"
+#include "refs.h"
 
 #include "qel/sheet/chart.h"
 #include "qel/sheet/sheetobjects.h"
@@ -22,10 +23,13 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,12 +123,14 @@ struct StructuralCase {
 
 // (LibreOffice refuses to shift cells inside a table or a filtered list,
 // gives an inserted column the formats of the one before it, conditional
-// ones too, and inserted cells those of the cells above, undoes a merged area
-// that lines are inserted into or deleted from, and makes a conditional
-// format's formulas read #REF! once its first row is deleted, where the cells
-// that stay here read as they did: the cases keep clear of all these. Cells
-// shifted take whole the validation and conditional formats they meet: where
-// a shift moves part of one's area, the two programs part it differently.)
+// ones and validation too, and inserted cells those of the cells above or to
+// the left, undoes a merged area that lines are inserted into or deleted
+// from, and makes a conditional format's formulas read #REF! once its first
+// row is deleted, where the cells that stay here read as they did: the cases
+// keep clear of all these. Where a shift moves part of an area of validation
+// or a conditional format, the areas name the same cells, however each
+// program parts them; the conditional formats LibreOffice leaves where they
+// were, kStructuralOtherwise.)
 const StructuralCase kStructuralCases[] = {
     {"RowsInsertedInside", "rows:3:2"},
     {"ColumnDeletedInside", "cols:2:-1"},
@@ -139,7 +145,57 @@ const StructuralCase kStructuralCases[] = {
     {"CellsDeletedUp", "cells:A7:C7:up"},
     {"CellsDeletedLeft", "cells:A8:B8:left"},
     {"CellsShiftedAfterLines", "rows:7:1;cells:A8:C9:down;cols:4:-1;cells:A9:A9:left"},
+    {"ValidationPartShiftedDown", "cells:J26:K26:down"},
+    {"ValidationPartShiftedRight", "cells:I26:I26:right"},
+    {"ValidationPartDeletedUp", "cells:J26:K26:up"},
+    {"ValidationPartDeletedLeft", "cells:J27:J27:left"},
+    {"FormatPartShiftedDown", "cells:O29:P29:down"},
+    {"FormatPartShiftedRight", "cells:N30:N30:right"},
+    {"FormatLastRowPartDeletedUp", "cells:O30:P30:up"},
+    {"FormatFirstRowPartDeletedUp", "cells:O29:P29:up"},
+    {"FormatLastColumnPartDeletedLeft", "cells:Q29:Q29:left"},
 };
+
+// Where an edit leaves a line only ours has and one only LibreOffice's has,
+// and why ours is right.
+struct LineOtherwise {
+    const char* edit; // a case's name
+    const char* ours;
+    const char* libreoffice;
+    const char* reason;
+};
+
+constexpr const char* kFormatStays =
+    "LibreOffice leaves a conditional format's area where it was when cells are shifted across part of it, but "
+    "for cells deleted, which it takes out: the cells that moved leave their format behind, and those that took "
+    "their place show it";
+
+const LineOtherwise kStructuralOtherwise[] = {
+    {"CellsShiftedDown", "S format A7 B8 cellIs $A$8", "S format A7:B7 cellIs $A$8", kFormatStays},
+    {"FormatPartShiftedDown", "S format N29 N30:Q30 O31:P31 Q29 cellIs $A$8", "S format N29:Q30 cellIs $A$8",
+     kFormatStays},
+    {"FormatPartShiftedRight", "S format N29:Q29 O30:R30 cellIs $A$8", "S format N29:Q30 cellIs $A$8",
+     kFormatStays},
+    {"FormatFirstRowPartDeletedUp", "S format N29:Q29 N30 Q30 cellIs $A$8", "S format N29 N30:Q30 Q29 cellIs $A$8",
+     kFormatStays},
+};
+
+// The lines of `ours` and `theirs` that `table` says differ for the case
+// `name`, taken out; a difference that is no longer there fails.
+void TakeOtherwise(const char* name, const LineOtherwise* table, size_t n, std::vector<std::string>& ours,
+                   std::vector<std::string>& theirs) {
+    for (const LineOtherwise* o = table; o != table + n; ++o) {
+        if (std::string(name) != o->edit) continue;
+        for (auto [lines, line] : {std::pair{&ours, o->ours}, std::pair{&theirs, o->libreoffice}}) {
+            if (!*line) continue;
+            const auto at = std::find(lines->begin(), lines->end(), std::string(line));
+            if (at == lines->end())
+                ADD_FAILURE() << "no longer there: " << line << " (" << o->reason << ")";
+            else
+                lines->erase(at);
+        }
+    }
+}
 
 // A sheet renamed or deleted, read by the first sheet (BuildReaders).
 const StructuralCase kSheetCases[] = {
@@ -258,6 +314,13 @@ void BuildShiftedCells(Workbook& book) {
     read->OriginRow = 1, read->OriginCol = 1;
     reads.Objects().Formats.AddFormatCondition(Area{1, 1, 4, 1}, read);
     book.Names().Add("Shifted", "=S!$B$7:$C$8");
+    // Apart from those and below the drawing objects, areas that shifts cut
+    // across (I26:L27, N29:Q30).
+    ws.Objects().Validation.Add(Area{26, 9, 27, 12}, xlValidateWholeNumber, xlValidAlertStop, xlBetween, "1",
+                                "=$D$7");
+    auto cut = std::make_shared<FormatCondition>(*big);
+    cut->OriginRow = 29, cut->OriginCol = 14;
+    ws.Objects().Formats.AddFormatCondition(Area{29, 14, 30, 17}, cut);
 }
 
 // What a saved package says of where things stand, one sorted line each:
@@ -285,14 +348,39 @@ std::vector<std::string> Standing(const std::string& path) {
             t.erase(colon);
         return t;
     };
+    // An area list as the cells it covers, in one spelling (programs part
+    // one set of cells differently): runs of cells side by side, runs alike
+    // in rows one under another taken together, sorted.
     auto sorted = [](const std::string& refs) {
-        std::vector<std::string> list;
-        for (size_t at = 0; at < refs.size();) {
-            size_t end = refs.find(' ', at);
-            if (end == std::string::npos) end = refs.size();
-            if (end > at) list.push_back(refs.substr(at, end - at));
-            at = end + 1;
+        std::set<std::pair<long, long>> cells;
+        for (const Area& a : xl::detail::ParseRefs(refs))
+            for (long r = a.row1; r <= a.row2 && cells.size() < 100000; ++r)
+                for (long c = a.col1; c <= a.col2; ++c)
+                    cells.insert({r, c});
+        std::vector<Area> areas;
+        std::map<std::pair<long, long>, size_t> above; // the areas ending on the row above, by their columns
+        for (auto at = cells.begin(); at != cells.end();) {
+            const long row = at->first;
+            std::map<std::pair<long, long>, size_t> here;
+            while (at != cells.end() && at->first == row) {
+                long c2 = at->second;
+                const long c1 = c2;
+                for (++at; at != cells.end() && at->first == row && at->second == c2 + 1; ++at)
+                    ++c2;
+                const auto up = above.find({c1, c2});
+                if (up != above.end() && areas[up->second].row2 == row - 1) {
+                    areas[up->second].row2 = row;
+                    here[{c1, c2}] = up->second;
+                } else {
+                    areas.push_back(Area{row, c1, row, c2});
+                    here[{c1, c2}] = areas.size() - 1;
+                }
+            }
+            above = std::move(here);
         }
+        std::vector<std::string> list;
+        for (const Area& a : areas)
+            list.push_back(xl::detail::AreaRef(a));
         std::sort(list.begin(), list.end());
         std::string joined;
         for (const std::string& r : list)
@@ -865,29 +953,22 @@ TEST(Openpyxl, ReadsTheSameConstantsFormulasNamesAndAreas) {
 // and by us on one list: the saved files name the same cells for formulas,
 // conditional formats, merged areas, validation, the filter, the table and
 // its columns, the names, the drawing objects' anchors and the chart's
-// references.
+// references, but for kStructuralOtherwise.
 TEST(LibreOffice, MakesTheSameStructuralEditsAsWe) {
     const std::string dir = xlsxtest::ArtefactDir();
     for (const StructuralCase& c : kStructuralCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> ours = Standing(dir + "/edited-" + c.name + "-ours.xlsx");
-        const std::vector<std::string> theirs = Standing(dir + "/edited-" + c.name + "-libreoffice.xlsx");
+        std::vector<std::string> ours = Standing(dir + "/edited-" + c.name + "-ours.xlsx");
+        std::vector<std::string> theirs = Standing(dir + "/edited-" + c.name + "-libreoffice.xlsx");
         EXPECT_FALSE(ours.empty());
+        TakeOtherwise(c.name, kStructuralOtherwise, std::size(kStructuralOtherwise), ours, theirs);
         EXPECT_EQ(xlsxtest::Lines(ours), xlsxtest::Lines(theirs));
     }
 }
 
 // A sheet that validation, a conditional format, a link, a cell formula and a
 // chart read, renamed and deleted by LibreOffice and by us: the saved files
-// name the same cells, but where LibreOffice keeps less than we do. Each line
-// only ours has, each only LibreOffice's has, and why ours is right.
-struct SheetOtherwise {
-    const char* edit; // a case of kSheetCases
-    const char* ours;
-    const char* libreoffice;
-    const char* reason;
-};
-
+// name the same cells, but where LibreOffice keeps less than we do.
 constexpr const char* kTitleAsText =
     "LibreOffice reads a chart's title taken from a cell as a text of its own, and writes no reference for it: "
     "the title no longer shows what the cell holds";
@@ -898,16 +979,16 @@ constexpr const char* kChartOnAnotherSheet =
     "LibreOffice gives the deleted sheet's chart ranges to the sheet before it: the chart silently plots other "
     "cells, where a cell formula reading them shows #REF!";
 
-const SheetOtherwise kSheetOtherwise[] = {
+const LineOtherwise kSheetOtherwise[] = {
     {"ListsRenamed", "chart Choices!$A$1", "", kTitleAsText},
-    {"ListsRenamed", "link D2 Choices!A1", "link D2 Lists!A1", kLinkAsText},
+    {"ListsRenamed", "Data link D2 Choices!A1", "Data link D2 Lists!A1", kLinkAsText},
     {"ListsRenamedToANameInQuotes", "chart Bobs lists!$A$1", "", kTitleAsText},
-    {"ListsRenamedToANameInQuotes", "link D2 Bobs lists!A1", "link D2 Lists!A1", kLinkAsText},
+    {"ListsRenamedToANameInQuotes", "Data link D2 Bobs lists!A1", "Data link D2 Lists!A1", kLinkAsText},
     // Ours: the title's, the categories' and the values' references.
     {"ListsDeleted", "chart #REF!", "", kTitleAsText},
     {"ListsDeleted", "chart #REF!", "chart Data!$A$1:$A$3", kChartOnAnotherSheet},
     {"ListsDeleted", "chart #REF!", "chart Data!$B$1:$B$3", kChartOnAnotherSheet},
-    {"ListsDeleted", "link D2 #REF!", "link D2 Lists!A1", kLinkAsText},
+    {"ListsDeleted", "Data link D2 #REF!", "Data link D2 Lists!A1", kLinkAsText},
 };
 
 TEST(LibreOffice, FollowsRenamedAndDeletedSheetsAsWe) {
@@ -917,18 +998,7 @@ TEST(LibreOffice, FollowsRenamedAndDeletedSheetsAsWe) {
         std::vector<std::string> ours = Standing(dir + "/edited-" + c.name + "-ours.xlsx");
         std::vector<std::string> theirs = Standing(dir + "/edited-" + c.name + "-libreoffice.xlsx");
         EXPECT_FALSE(ours.empty());
-        for (const SheetOtherwise& o : kSheetOtherwise) {
-            if (c.name != std::string(o.edit)) continue;
-            // Each difference is there, or it is no longer one.
-            for (auto [lines, line] : {std::pair{&ours, o.ours}, std::pair{&theirs, o.libreoffice}}) {
-                if (!*line) continue;
-                const auto at = std::find(lines->begin(), lines->end(), std::string(line));
-                if (at == lines->end())
-                    ADD_FAILURE() << "no longer there: " << line << " (" << o.reason << ")";
-                else
-                    lines->erase(at);
-            }
-        }
+        TakeOtherwise(c.name, kSheetOtherwise, std::size(kSheetOtherwise), ours, theirs);
         EXPECT_EQ(xlsxtest::Lines(ours), xlsxtest::Lines(theirs));
     }
 }

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qelxl {
 
@@ -437,7 +441,88 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
     }
 }
 
-void Validations::OnStructuralEdit(const StructuralEdit& e) {
+bool SameRule(const Validation& a, const Validation& b) {
+    return a.Type == b.Type && a.AlertStyle == b.AlertStyle && a.Operator == b.Operator &&
+           a.Formula1 == b.Formula1 && a.Formula2 == b.Formula2 && a.IgnoreBlank == b.IgnoreBlank &&
+           a.InCellDropdown == b.InCellDropdown && a.ShowInput == b.ShowInput && a.ShowError == b.ShowError &&
+           a.InputTitle == b.InputTitle && a.InputMessage == b.InputMessage && a.ErrorTitle == b.ErrorTitle &&
+           a.ErrorMessage == b.ErrorMessage;
+}
+
+bool Validations::ReadsAs(const Validation& copy, long row, long col, const Validation& v, long originRow,
+                          long originCol, const FormulaMover& move) {
+    Validation back = copy;
+    for (std::string* f : {&back.Formula1, &back.Formula2})
+        if (!f->empty() && (*f)[0] == '=' && move) *f = move(*f, row, col, originRow, originCol);
+    return SameRule(back, v);
+}
+
+namespace {
+
+// Joins areas that make one rectangle, until none do; the first keeps its
+// place and its first cell, which the rule's formulas are written for.
+void JoinAreas(std::vector<Area>& areas) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < areas.size() && !joined; ++i)
+            for (size_t j = i + 1; j < areas.size() && !joined; ++j) {
+                const Area &x = areas[i], &y = areas[j];
+                const bool down =
+                    x.col1 == y.col1 && x.col2 == y.col2 && (y.row1 == x.row2 + 1 || x.row1 == y.row2 + 1);
+                const bool across =
+                    x.row1 == y.row1 && x.row2 == y.row2 && (y.col1 == x.col2 + 1 || x.col1 == y.col2 + 1);
+                if (!down && !across) continue;
+                const Area both{std::min(x.row1, y.row1), std::min(x.col1, y.col1), std::max(x.row2, y.row2),
+                                std::max(x.col2, y.col2)};
+                if (i == 0 && (both.row1 != x.row1 || both.col1 != x.col1)) continue;
+                areas[i] = both;
+                areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+            }
+    }
+}
+
+} // namespace
+
+Validations::Parted Validations::Part(const StructuralEdit& e) {
+    Parted parted;
+    if (!move_) return parted;
+    // Indices: new rules move the list.
+    for (size_t i = 0, n = rules_.size(); i < n; ++i) {
+        std::vector<Area> stay, apart;
+        for (size_t k = 0; k < rules_[i].areas.size(); ++k) {
+            const std::vector<Area> pieces = PartedBy(rules_[i].areas[k], e);
+            stay.push_back(pieces.front());
+            apart.insert(apart.end(), pieces.begin() + 1, pieces.end());
+            // The first cell stays in the rule; the other areas' pieces go
+            // apart too, since none of them need move as it does.
+            if (k > 0 && pieces.size() > 1) {
+                apart.push_back(stay.back());
+                stay.pop_back();
+            }
+        }
+        if (apart.empty()) continue;
+        Keep();
+        ++revision_;
+        const Area first = rules_[i].areas.front();
+        for (const Area& a : apart) {
+            Rule piece{{a}, rules_[i].v};
+            try {
+                for (std::string* f : {&piece.v.Formula1, &piece.v.Formula2})
+                    if (!f->empty() && (*f)[0] == '=') *f = move_(*f, first.row1, first.col1, a.row1, a.col1);
+            } catch (const qel::Error&) {
+                stay.push_back(a); // a text the engine cannot read stays with its rule
+                continue;
+            }
+            rules_.push_back(std::move(piece));
+            parted.emplace_back(rules_.size() - 1, i);
+        }
+        rules_[i].areas = std::move(stay);
+    }
+    return parted;
+}
+
+void Validations::OnStructuralEdit(const StructuralEdit& e, const Parted& parted) {
     // In place, as Delete: an area that goes drops out, a rule left without one goes.
     Keep();
     ++revision_;
@@ -445,6 +530,26 @@ void Validations::OnStructuralEdit(const StructuralEdit& e) {
         auto gone =
             std::remove_if(r.areas.begin(), r.areas.end(), [&](Area& a) { return !AdjustArea(a, e); });
         r.areas.erase(gone, r.areas.end());
+    }
+    // A piece parted before the edit joins the rule it came from, or an
+    // earlier piece of it, where it reads as that rule.
+    for (size_t k = 0; k < parted.size(); ++k) {
+        Rule& piece = rules_[parted[k].first];
+        if (piece.areas.empty()) continue;
+        std::vector<size_t> into{parted[k].second};
+        for (size_t j = 0; j < k; ++j)
+            if (parted[j].second == parted[k].second) into.push_back(parted[j].first);
+        for (size_t to : into) {
+            Rule& r = rules_[to];
+            if (r.areas.empty() ||
+                !ReadsAs(piece.v, piece.areas.front().row1, piece.areas.front().col1, r.v, r.areas.front().row1,
+                         r.areas.front().col1, move_))
+                continue;
+            r.areas.insert(r.areas.end(), piece.areas.begin(), piece.areas.end());
+            JoinAreas(r.areas);
+            piece.areas.clear();
+            break;
+        }
     }
     rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [](const Rule& r) { return r.areas.empty(); }),
                  rules_.end());

@@ -180,6 +180,33 @@ bool AdjustArea(Area& a, const StructuralEdit& e) {
     return true;
 }
 
+std::vector<Area> PartedBy(const Area& a, const StructuralEdit& e) {
+    const bool rows = e.kind == StructuralEdit::Rows;
+    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    const long lo = rows ? a.col1 : a.row1, hi = rows ? a.col2 : a.row2;
+    const long s = rows ? a.row1 : a.col1, t = rows ? a.row2 : a.col2;
+    const bool across = lo < e.bandFirst || hi > bandLast;
+    if (!across || hi < e.bandFirst || lo > bandLast || t < e.first) return {a};
+    // Across the edit's lines, then along them (from, to on each).
+    std::vector<std::pair<long, long>> cross, along;
+    if (lo < e.bandFirst) cross.emplace_back(lo, e.bandFirst - 1);
+    cross.emplace_back(std::max(lo, e.bandFirst), std::min(hi, bandLast));
+    if (hi > bandLast) cross.emplace_back(bandLast + 1, hi);
+    const long last = e.count < 0 ? e.first - e.count - 1 : e.first - 1; // the last deleted line
+    if (s < e.first) along.emplace_back(s, e.first - 1);
+    if (e.count < 0 && last >= std::max(s, e.first)) along.emplace_back(std::max(s, e.first), std::min(t, last));
+    if (t > last) along.emplace_back(std::max(s, last + 1), t);
+    std::vector<Area> out;
+    for (const auto& [c1, c2] : cross)
+        for (const auto& [l1, l2] : along) {
+            const bool inBand = c1 >= e.bandFirst && c2 <= bandLast;
+            if (!inBand && l1 != s) continue; // beside the band the lines stay one piece
+            const long l2all = inBand ? l2 : t;
+            out.push_back(rows ? Area{l1, c1, l2all, c2} : Area{c1, l1, c2, l2all});
+        }
+    return out;
+}
+
 // ------------------------------------------------------------ records
 
 CellRecords& CellRecords::operator=(const CellRecords& other) {

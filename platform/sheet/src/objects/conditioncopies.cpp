@@ -217,6 +217,47 @@ void FormatGrid::CopyConditions(const FormatGrid& src, const Area& from, const s
     ++revision_;
 }
 
+std::vector<bool> FormatGrid::PartConditions(const StructuralEdit& e, const RuleMover& move) {
+    std::vector<std::vector<Area>> pieces;
+    pieces.reserve(conditions_.size());
+    bool any = false;
+    for (const Condition& c : conditions_) {
+        pieces.push_back(PartedBy(c.area, e));
+        any = any || pieces.back().size() > 1;
+    }
+    if (!any) return {};
+    KeepPlacements();
+    std::vector<Condition> parted;
+    std::vector<bool> marked;
+    for (size_t i = 0; i < conditions_.size(); ++i) {
+        Condition& c = conditions_[i];
+        if (pieces[i].size() == 1) {
+            parted.push_back(std::move(c));
+            marked.push_back(false);
+            continue;
+        }
+        const long originRow = c.area.row1 + c.dRow, originCol = c.area.col1 + c.dCol;
+        for (const Area& a : pieces[i]) {
+            Condition piece = c;
+            piece.area = a;
+            piece.dRow = originRow - a.row1;
+            piece.dCol = originCol - a.col1;
+            // A piece that need not move as the rule's cell does reads from
+            // its own first cell; a rule that cannot be read stays as it is.
+            if (c.rule && !Holds(a, originRow, originCol) && move)
+                if (auto moved = move(*c.rule, originRow, originCol, a.row1, a.col1)) {
+                    piece.rule = std::move(moved);
+                    piece.dRow = piece.dCol = 0;
+                }
+            parted.push_back(std::move(piece));
+            marked.push_back(true);
+        }
+    }
+    conditions_ = std::move(parted);
+    ++revision_;
+    return marked;
+}
+
 void FormatGrid::ClearConditions(const Area& a, const RuleMover& move) {
     std::vector<bool> marked(conditions_.size(), false);
     if (!CarveConditions(a, marked)) return;

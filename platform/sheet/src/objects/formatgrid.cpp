@@ -535,7 +535,7 @@ const std::map<long, CellFormat>& FormatGrid::RowFormats() const {
     return rowView_;
 }
 
-void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
+void FormatGrid::OnStructuralEdit(const StructuralEdit& e, std::vector<bool> parted, const RuleMover& move) {
     if (EditRecorded()) {
         // What the edit drops: the deleted lines, or those an insert pushes
         // past the sheet's end.
@@ -554,7 +554,19 @@ void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     for (Area m : merges_.List())
         if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
     if (kept != merges_.List()) merges_.Assign(std::move(kept));
-    std::erase_if(conditions_, [&](Condition& c) { return !AdjustArea(c.area, e); });
+    // The pieces parted before the edit join again where they continue one
+    // another and read alike.
+    parted.resize(conditions_.size(), false);
+    size_t n = 0;
+    for (size_t i = 0; i < conditions_.size(); ++i)
+        if (AdjustArea(conditions_[i].area, e)) {
+            if (n != i) conditions_[n] = std::move(conditions_[i]);
+            parted[n++] = parted[i];
+        }
+    conditions_.resize(n);
+    parted.resize(n);
+    if (std::find(parted.begin(), parted.end(), true) != parted.end())
+        SettleConditions(parted, std::vector<const RuleMover*>(n, &move), move);
 }
 
 void FormatGrid::ShiftRecords(const StructuralEdit& e) {

@@ -224,6 +224,12 @@ void SheetObjects::Follow(const FormulaEdit& e) {
     // Kept objects' formulas may name the edited sheet from any sheet. The
     // other parts keep themselves as they are written.
     KeepAnchors();
+    // Cells shifted across part of an area of validation or conditional
+    // formats keep their own rules: the areas are parted where the edit moves
+    // their cells apart, before the formulas follow from each piece's cells.
+    const FormatGrid::RuleMover ruleMover = here ? RuleMoverFor(*book_) : nullptr;
+    const Validations::Parted partedRules = here ? Validation.Part(*lines) : Validations::Parted{};
+    std::vector<bool> partedConditions = here ? Formats.PartConditions(*lines, ruleMover) : std::vector<bool>{};
     FollowFormulas(e, here);
     if (!here) return;
     for (const auto& anchor : Anchors)
@@ -231,9 +237,9 @@ void SheetObjects::Follow(const FormulaEdit& e) {
     if (lines->kind == StructuralEdit::Columns && lines->count > 0)
         for (const auto& anchor : Anchors)
             NameNewColumns(*sheet_, *anchor);
-    Formats.OnStructuralEdit(*lines);
+    Formats.OnStructuralEdit(*lines, std::move(partedConditions), ruleMover);
     Comments.OnStructuralEdit(*lines);
-    Validation.OnStructuralEdit(*lines);
+    Validation.OnStructuralEdit(*lines, partedRules);
     std::vector<Hyperlink> kept;
     for (Hyperlink& h : Hyperlinks.Links())
         if (AdjustArea(h.Anchor, *lines)) kept.push_back(std::move(h));
@@ -337,25 +343,6 @@ void AppendArea(Validations::Rule& rule, const Area& a) {
         rule.areas.push_back(a);
 }
 
-bool SameRule(const Validation& a, const Validation& b) {
-    return a.Type == b.Type && a.AlertStyle == b.AlertStyle && a.Operator == b.Operator &&
-           a.Formula1 == b.Formula1 && a.Formula2 == b.Formula2 && a.IgnoreBlank == b.IgnoreBlank &&
-           a.InCellDropdown == b.InCellDropdown && a.ShowInput == b.ShowInput && a.ShowError == b.ShowError &&
-           a.InputTitle == b.InputTitle && a.InputMessage == b.InputMessage && a.ErrorTitle == b.ErrorTitle &&
-           a.ErrorMessage == b.ErrorMessage;
-}
-
-// Whether a paste's rule (`copy`, formulas written at row, col) reads as the
-// rule `v` it copies (formulas written at originRow, originCol) moved there:
-// then its cells can join that rule.
-bool ReadsAsCopied(const qelxl::Validation& copy, long row, long col, const qelxl::Validation& v,
-                   long originRow, long originCol, const SheetObjects::FormulaMover& move) {
-    qelxl::Validation back = copy;
-    for (std::string* f : {&back.Formula1, &back.Formula2})
-        if (!f->empty() && (*f)[0] == '=' && move) *f = move(*f, row, col, originRow, originCol);
-    return SameRule(back, v);
-}
-
 } // namespace
 
 void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row, long col,
@@ -444,7 +431,7 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
                     *f = move(*f, p.originRow, p.originCol, first.row1 + dr, first.col1 + dc);
             std::optional<size_t> join;
             if (source &&
-                ReadsAsCopied(copy.v, first.row1 + dr, first.col1 + dc, p.v, p.originRow, p.originCol, move))
+                Validations::ReadsAs(copy.v, first.row1 + dr, first.col1 + dc, p.v, p.originRow, p.originCol, move))
                 join = source;
             else if (last && SameRule(rules[*last].v, copy.v))
                 join = last;

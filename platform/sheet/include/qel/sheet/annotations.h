@@ -165,6 +165,9 @@ struct Validation {
     std::string InputTitle, InputMessage, ErrorTitle, ErrorMessage;
 };
 
+// Two rules alike in every setting and formula text.
+bool SameRule(const Validation& a, const Validation& b);
+
 // The rule by which a list takes an entry: the entry is the item when the
 // item is a number of the entry's value, or when their texts agree without
 // regard to case ("b" is the item "B", "Minimize" the item "minimize"). The
@@ -209,7 +212,16 @@ public:
     // Grows with every rule added, changed or removed and every Touch.
     uint64_t Revision() const { return revision_; }
     void Touch();
-    void OnStructuralEdit(const StructuralEdit& e);
+    // Cells shifted across part of a rule's areas keep their own rule: before
+    // the edit's formulas follow, each area the edit moves apart is parted
+    // (PartedBy), the piece holding the rule's first cell staying in the
+    // rule and every other piece taking a rule of its own, its formulas
+    // written for its first cell. Returns the pieces' rules, each with the
+    // rule it came from, for OnStructuralEdit to join back where they read
+    // alike after the edit.
+    using Parted = std::vector<std::pair<size_t, size_t>>; // (piece's rule, rule it came from)
+    Parted Part(const StructuralEdit& e);
+    void OnStructuralEdit(const StructuralEdit& e, const Parted& parted = {});
     // How a formula text written at one cell reads at another (relative
     // references keep their offsets). A rule whose first cell goes while
     // others stay has its formulas rewritten for the cell that becomes first.
@@ -218,6 +230,10 @@ public:
     void SetFormulaMover(FormulaMover move) { move_ = std::move(move); }
     // The rule's formulas written at (row, col) instead of its first cell.
     void Reanchor(Rule& rule, long row, long col);
+    // Whether `copy`, its formulas written at (row, col), reads as `v`
+    // written at (originRow, originCol): then their cells can be one rule.
+    static bool ReadsAs(const Validation& copy, long row, long col, const Validation& v, long originRow,
+                        long originCol, const FormulaMover& move);
 
 private:
     void Keep();

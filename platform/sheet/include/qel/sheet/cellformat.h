@@ -227,6 +227,14 @@ void SteadyCell(const StructuralEdit& e, long& row, long& col);
 // Areas only partly inside the edited band stay as they are.
 bool AdjustArea(Area& a, const StructuralEdit& e);
 
+// An area that cells shifted in part of its band would move apart, parted
+// where they do: beside the band, and inside it before the first line the
+// edit inserts or deletes and after the last it deletes, so that each piece
+// moves as one (or goes) and cells inserted take none of it. The piece
+// holding the area's first cell comes first; {a} when the edit moves it as
+// one, or moves none of it.
+std::vector<Area> PartedBy(const Area& a, const StructuralEdit& e);
+
 // The merged areas of a sheet, which never overlap. Queries by area go through
 // an index by blocks of rows (areas taller than a few blocks are kept apart and
 // looked at by every query); adding and removing keep the index current, so
@@ -410,7 +418,6 @@ public:
     // on part of its band); the worksheet refuses such an edit.
     bool EditSplitsMerge(const StructuralEdit& e) const;
 
-    void OnStructuralEdit(const StructuralEdit& e);
     // Pastes the formats and merged areas of `from` in `src` with the top-left at
     // (row, col).
     void CopyArea(const FormatGrid& src, const Area& from, long row, long col);
@@ -482,6 +489,15 @@ public:
     // of an area keeps its format, its formulas written for its first cell
     // where the cell they were written for went.
     void ClearConditions(const Area& a, const RuleMover& move);
+    // Cells shifted across part of a conditional format's area keep their
+    // own format: before the edit's formulas follow, each area the edit moves
+    // apart is parted (PartedBy), the piece holding the cell its rule is
+    // written for keeping the rule, every other piece taking the rule
+    // written for its own first cell (`move`). Returns the conditions marked
+    // that were parted, for OnStructuralEdit to join again where they read
+    // alike after the edit.
+    std::vector<bool> PartConditions(const StructuralEdit& e, const RuleMover& move);
+    void OnStructuralEdit(const StructuralEdit& e, std::vector<bool> parted = {}, const RuleMover& move = {});
 
     // Format records and merged areas that structural edits, finding the
     // extent and the merged areas' index have looked at so far (what the cost
