@@ -514,22 +514,19 @@ void Files::SetUp() {
         if (!added.pngSheet.empty()) j.pngSheet = added.pngSheet, j.pngPrefix = dir + "/" + name + "-libreoffice";
         jobs.push_back(j);
     }
-    for (const StructuralCase& c : kStructuralCases) {
-        xlsxtest::ReadJob j;
-        j.file = saved["edited-list"].path;
-        j.libreoffice = j.openpyxl = false;
-        j.resaveAs = dir + "/edited-" + c.name + "-libreoffice.xlsx";
-        j.edits = c.edits;
-        jobs.push_back(j);
-    }
-    for (const StructuralCase& c : kSheetCases) {
-        xlsxtest::ReadJob j;
-        j.file = saved["edited-readers"].path;
-        j.libreoffice = j.openpyxl = false;
-        j.resaveAs = dir + "/edited-" + c.name + "-libreoffice.xlsx";
-        j.edits = c.edits;
-        jobs.push_back(j);
-    }
+    // LibreOffice makes each case's edits on the book and saves it again.
+    const auto editedByLibreOffice = [&](const auto& cases, const std::string& book) {
+        for (const StructuralCase& c : cases) {
+            xlsxtest::ReadJob j;
+            j.file = saved[book].path;
+            j.libreoffice = j.openpyxl = false;
+            j.resaveAs = dir + "/edited-" + c.name + "-libreoffice.xlsx";
+            j.edits = c.edits;
+            jobs.push_back(j);
+        }
+    };
+    editedByLibreOffice(kStructuralCases, "edited-list");
+    editedByLibreOffice(kSheetCases, "edited-readers");
     for (const char* file : kFromOtherPrograms) {
         xlsxtest::ReadJob before, after;
         before.file = std::string(QEL_TEST_DATA_DIR) + "/" + file;
