@@ -335,8 +335,8 @@ void MainWindow::BuildMenus() {
         for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
             qelxl::Workbook& book = app_->Workbooks().Item(i);
             const std::string name = book.GetName();
-            QAction* a =
-                windowMenu_->addAction(Q(name), this, [this, name] { Command([&] { ActivateWorkbook(name); }); });
+            QAction* a = windowMenu_->addAction(qel::gui::PlainCaption(Q(name)), this,
+                                                [this, name] { Command([&] { ActivateWorkbook(name); }); });
             a->setCheckable(true);
             a->setChecked(&book == shownBook_);
         }
@@ -587,12 +587,12 @@ void MainWindow::RefreshTabs() {
     const QSignalBlocker block(tabs_);
     bool same = sheets == tabSheets_ && tabs_->count() == static_cast<int>(sheets.size());
     for (int i = 0; same && i < tabs_->count(); ++i)
-        same = tabs_->tabText(i) == Q(sheets[static_cast<size_t>(i)]->GetName());
+        same = tabs_->tabText(i) == qel::gui::PlainCaption(Q(sheets[static_cast<size_t>(i)]->GetName()));
     if (!same) {
         while (tabs_->count() > 0)
             tabs_->removeTab(0);
         for (const qelxl::Worksheet* ws : sheets)
-            tabs_->addTab(Q(ws->GetName()));
+            tabs_->addTab(qel::gui::PlainCaption(Q(ws->GetName())));
         tabSheets_ = sheets;
     }
     if (current >= 0) tabs_->setCurrentIndex(current);

@@ -3,6 +3,7 @@
 
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "qel/gui/keyboard.h"
 #include "qel/msgbox.h"
 
 #include <QFileInfo>
@@ -136,7 +137,7 @@ void MainWindow::AddRecentCommands(std::vector<WindowCommand>& list) {
                                 if (std::count_if(files.begin(), files.end(), named) > 1)
                                     name += " (" + QString::fromStdString(file.parent_path().string()) + ")";
                                 // An "&" of the name is shown, not taken for the entry's key.
-                                return "&" + number + " " + name.replace('&', "&&").toStdString();
+                                return "&" + number + " " + qel::gui::PlainCaption(name).toStdString();
                             },
                         .visible = [path] { return !path().empty(); },
                         .tip = path});

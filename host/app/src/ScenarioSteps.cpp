@@ -8,6 +8,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
+#include "qel/gui/keyboard.h"
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
@@ -282,7 +283,7 @@ const Step kSteps[] = {
      [](RunState& s, const Args& a) {
          MainWindow& w = *s.window;
          for (int i = 0; i < w.Tabs()->count(); ++i)
-             if (w.Tabs()->tabText(i).toStdString() == a[0]) {
+             if (w.Tabs()->tabText(i) == qel::gui::PlainCaption(Q(a[0]))) {
                  w.ActivateTab(i);
                  return;
              }

@@ -357,7 +357,7 @@ void SheetArea::ShowList() {
     QMenu menu(this);
     menu.setObjectName("listDropDown");
     for (const std::string& entry : entries)
-        menu.addAction(QString::fromStdString(entry));
+        menu.addAction(qel::gui::PlainCaption(QString::fromStdString(entry)));
     QRect button = DropDownButton();
     const auto [row, col] = ActiveCell();
     QRect cell = Layout().AreaRect({row, col, row, col});
@@ -368,7 +368,10 @@ void SheetArea::ShowList() {
     long tab = 0;
     ListTab tabs(menu, chosen, tab);
     menu.exec(viewport()->mapToGlobal(QPoint(cell.left(), button.bottom() + 1)));
-    const bool taken = !chosen || TypeIntoActiveCell(chosen->text()) == qelxl::EntryResult::Accepted;
+    // The entry as written, not its caption.
+    const auto index = static_cast<size_t>(menu.actions().indexOf(chosen));
+    const bool taken = !chosen || index >= entries.size() ||
+                       TypeIntoActiveCell(QString::fromStdString(entries[index])) == qelxl::EntryResult::Accepted;
     if (tab != 0 && taken) TabMove(tab);
     emit SelectionChanged();
 }

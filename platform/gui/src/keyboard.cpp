@@ -477,5 +477,9 @@ void FrameFocus(QWidget& window) {
     TakeKeyboardOnShow(window);
 }
 
+QString PlainCaption(QString text) {
+    return text.replace('&', QStringLiteral("&&"));
+}
+
 } // namespace qel::gui
 

@@ -1,6 +1,7 @@
 #include "colors.h"
 
 #include "package.h"
+#include "xmlwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,36 @@ Theme ParseTheme(const pugi::xml_node& root) {
                 if (auto rgb = DrawingColor(c, Theme())) t.colors[i] = *rgb;
     }
     return t;
+}
+
+std::string ThemeXml(const Theme& theme, const std::string& font) {
+    std::string colors;
+    for (size_t i = 0; i < 12; ++i) {
+        const std::string name = std::string("a:") + kSchemeNames[i];
+        colors += "<" + name + "><a:srgbClr val=\"" + RgbText(theme.colors[i]) + "\"/></" + name + ">";
+    }
+    std::string face;
+    AppendEscaped(face, font, true, false);
+    const std::string fonts = "<a:latin typeface=\"" + face + "\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>";
+    // The scheme's fills, lines and effects, three of each as the format
+    // asks (subtle, moderate, intense): plain ones in the colour of the
+    // object using them (phClr).
+    const std::string solid = "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>";
+    std::string lines;
+    for (const char* width : {"9525", "25400", "38100"})
+        lines += std::string("<a:ln w=\"") + width + "\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\">" + solid +
+                 "<a:prstDash val=\"solid\"/></a:ln>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">"
+           "<a:themeElements><a:clrScheme name=\"Office\">" +
+           colors + "</a:clrScheme><a:fontScheme name=\"Office\"><a:majorFont>" + fonts +
+           "</a:majorFont><a:minorFont>" + fonts + "</a:minorFont></a:fontScheme><a:fmtScheme name=\"Office\">" +
+           "<a:fillStyleLst>" + solid + solid + solid + "</a:fillStyleLst><a:lnStyleLst>" + lines +
+           "</a:lnStyleLst><a:effectStyleLst>" +
+           "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle>"
+           "<a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>" +
+           solid + solid + solid + "</a:bgFillStyleLst></a:fmtScheme></a:themeElements>"
+           "<a:objectDefaults/><a:extraClrSchemeLst/></a:theme>";
 }
 
 std::optional<long> SchemeColor(const Theme& theme, std::string_view name) {

@@ -29,6 +29,10 @@ struct Theme {
 };
 // Reads the colour scheme of a theme part; the default for what is missing.
 Theme ParseTheme(const pugi::xml_node& themeRoot);
+// A theme part of `theme`'s colours with `font` for headings and body. A
+// chart's automatic colours, lines and fills are the theme's: without one,
+// some readers draw automatic series with neither fill nor line.
+std::string ThemeXml(const Theme& theme, const std::string& font);
 // A scheme colour by DrawingML name ("accent1", "tx1", "bg2", ...).
 std::optional<long> SchemeColor(const Theme& theme, std::string_view name);
 

@@ -5,6 +5,7 @@
 #include "writer.h"
 
 #include "asread.h"
+#include "colors.h"
 #include "kept.h"
 #include "keptwriter.h"
 #include "package.h"
@@ -17,6 +18,7 @@
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <ctime>
@@ -475,6 +477,16 @@ std::vector<std::string> Save(Workbook& book, const std::string& path, qel::Prog
             else
                 bookRels.AddType(r.type, r.externalTarget, true);
         }
+    // A file brings its theme (kept above); a workbook made here gets the
+    // standard one, whose colours the reader takes where a file has none.
+    const bool themed = kept && std::any_of(kept->parts.begin(), kept->parts.end(), [](const OpaqueRel& r) {
+                            return rel::Kind(r.type) == "theme";
+                        });
+    if (!themed) {
+        const std::string theme = ctx.Name("xl/theme/theme1.xml");
+        ctx.Part(theme, ThemeXml(Theme(), book.StandardFormat().Font.Name), ct::kTheme);
+        bookRels.Add("theme", theme.substr(3));
+    }
     // The file's name says whether it may hold macros; a reader refuses a
     // package whose workbook's content type says otherwise.
     const bool macroEnabled = MacroEnabledName(path);

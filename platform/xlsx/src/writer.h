@@ -122,6 +122,7 @@ inline constexpr const char* kStyles =
 inline constexpr const char* kStrings =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 inline constexpr const char* kDrawing = "application/vnd.openxmlformats-officedocument.drawing+xml";
+inline constexpr const char* kTheme = "application/vnd.openxmlformats-officedocument.theme+xml";
 inline constexpr const char* kChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 inline constexpr const char* kComments =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";

@@ -320,6 +320,11 @@ std::vector<Rewrite> Rewrites(const xlsxtest::PackageView& before) {
          [](const std::string& part, const std::string& l) {
              return part == "officeDocument/urn:qeltools:relationships:workbook1" && l == "(part)" ? "" : l;
          }},
+        {"the standard theme",
+         {},
+         [](const std::string& part, const std::string& l) {
+             return part == "officeDocument/theme1" && l == "(part)" ? "" : l;
+         }},
         {"the application that saved it",
          [in](const std::string& part, const std::string& l) {
              return in(part, "extended-properties") &&

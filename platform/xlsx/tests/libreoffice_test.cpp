@@ -1,11 +1,13 @@
 // Saved workbooks as LibreOffice and openpyxl read them: the same computed
 // values, names and scopes, merged areas, validation, notes, shapes and
 // charts. One LibreOffice process reads every file (the environment below
-// saves them all first); it also saves one of ours again, which we open,
+// saves them all first, with those the files beside this one add through
+// libreoffice_files.h); it also saves one of ours again, which we open,
 // and prints the diagram and the charts, kept as PNG beside our renderer's
 // pictures in build/xlsx for a person to compare.
 #include "books.h"
 #include "kept_fixture.h"
+#include "libreoffice_files.h"
 #include "lo_check.h"
 #include "parts.h"
 #include "refs.h"
@@ -470,225 +472,224 @@ const char* const kFromOtherPrograms[] = {
     "lo_kept.xlsx",           "lo_1904.xlsx",      "lo_macros.xlsm",         "openpyxl_kept.xlsx",
     "openpyxl_prefixed.xlsx", "lo_colleague.xlsx", "openpyxl_colleague.xlsx"};
 
-struct Saved {
-    std::unique_ptr<Application> app = std::make_unique<Application>();
-    Workbook* book = nullptr;
-    std::string path;
-};
+} // namespace
 
-class Files : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dir = xlsxtest::ArtefactDir();
-        auto make = [&](const std::string& name, auto build) {
-            Saved& s = saved[name];
-            s.book = &s.app->Workbooks().Add();
-            build(*s.book);
-            s.path = dir + "/" + name + ".xlsx";
-            xl::saveWorkbook(*s.book, s.path);
-        };
-        make("everything", [](Workbook& b) { xlsxtest::BuildEverything(b); });
-        make("functions", [](Workbook& b) {
-            b.Worksheets().Item(1).SetName("Funcs");
-            xlsxtest::BuildFunctions(b.Worksheets().Item(1));
-        });
-        make("statistics", [](Workbook& b) {
-            b.Worksheets().Item(1).SetName("Stats");
-            xlsxtest::BuildStatistics(b.Worksheets().Item(1));
-        });
-        make("newer", [](Workbook& b) {
-            b.Worksheets().Item(1).SetName("Newer");
-            xlsxtest::BuildNewerFunctions(b.Worksheets().Item(1));
-        });
-        make("conditions", [](Workbook& b) {
-            b.Worksheets().Item(1).SetName("Conds");
-            BuildConditions(b.Worksheets().Item(1));
-        });
-        make("diagram", [](Workbook& b) {
-            b.Worksheets().Item(1).SetName("Affinity");
-            xlsxtest::BuildDiagram(b.Worksheets().Item(1));
-        });
-        make("charts", [](Workbook& b) {
-            b.Worksheets().Item(1).SetName("Charts");
-            xlsxtest::BuildCharts(b.Worksheets().Item(1));
-        });
-        make("qfd", [](Workbook& b) { xlsxtest::BuildQfdShaped(b.Worksheets().Item(1)); });
-        make("manual", [](Workbook& b) {
-            b.Parent().SetCalculation(xlCalculationManual);
-            Worksheet& ws = b.Worksheets().Item(1);
-            ws.Range("A1").SetValue(1.0);
-            ws.Range("B1").SetFormula("=A1*2");
-        });
-        // A file LibreOffice made, with a pie chart and a conditional format,
-        // through our open and save.
-        {
-            Saved& s = saved["pie_kept"];
-            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_pie_conditional.xlsx");
-            s.path = dir + "/pie_kept.xlsx";
-            xl::saveWorkbook(*s.book, s.path);
-        }
-        // The colleague's workbook with rows inserted above what its pie
-        // (kept, not modelled) plots, and with all of those rows deleted.
-        for (const auto& [name, rows, insert] :
-             {std::tuple{"pie_moved", "1:2", true}, std::tuple{"pie_deleted", "2:6", false}}) {
-            Saved& s = saved[name];
-            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_colleague.xlsx");
-            const Range lines = s.book->Worksheets().Item("Charts").Range(rows);
-            insert ? lines.Insert() : lines.Delete();
-            s.path = dir + "/" + name + ".xlsx";
-            xl::saveWorkbook(*s.book, s.path);
-        }
-        // A workbook with a chart sheet, its data moved down and renamed.
-        {
-            Saved& s = saved["chartsheet_moved"];
-            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/openpyxl_chart_caches.xlsx");
-            Worksheet& data = s.book->Worksheets().Item("Data");
-            data.Range("1:2").Insert();
-            data.SetName("Data Q's");
-            s.path = dir + "/chartsheet_moved.xlsx";
-            xl::saveWorkbook(*s.book, s.path);
-        }
-        // The colleague's workbook with its sheet of charts copied.
-        {
-            Saved& s = saved["charts_copied"];
-            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_colleague.xlsx");
-            Worksheet& charts = s.book->Worksheets().Item("Charts");
-            charts.Copy(nullptr, &charts);
-            s.path = dir + "/charts_copied.xlsx";
-            xl::saveWorkbook(*s.book, s.path);
-        }
-        // openpyxl's conditional formats with cells copied and cut through
-        // them: beside themselves, onto another sheet, and away.
-        {
-            Saved& s = saved["conditions_pasted"];
-            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/conditions_book.xlsx");
-            Worksheet& data = s.book->Worksheets().Item("Data");
-            data.Range("C2:D3").Copy(data.Range("F2"));
-            data.Range("C5:C6").Cut(data.Range("H5"));
-            data.Range("C4").Copy(s.book->Worksheets().Item("Lists").Range("C4"));
-            s.path = dir + "/conditions_pasted.xlsx";
-            xl::saveWorkbook(*s.book, s.path);
-        }
-        // Files other programs wrote, through our open and save: read before
-        // and after by both programs.
-        for (const char* file : kFromOtherPrograms) {
-            Saved& s = saved[std::string("through-") + file];
-            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/" + file);
-            s.path = dir + "/through-" + file;
-            xl::saveWorkbook(*s.book, s.path);
-        }
-        // One list edited by both programs: ours saved here, LibreOffice's by it.
-        {
-            Saved& s = saved["edited-list"];
-            s.book = &xl::openWorkbookFromBytes(*s.app, keptfixture::TableBook(), "edited-list.xlsx");
-            BuildEditedList(*s.book);
-            BuildShiftedCells(*s.book);
-            s.path = dir + "/edited-list.xlsx";
-            xl::saveWorkbook(*s.book, s.path);
-            for (const StructuralCase& c : kStructuralCases) {
-                Application app;
-                app.SetDisplayAlerts(false);
-                Workbook& book = xl::openWorkbook(app, s.path);
-                Edit(book, c.edits);
-                xl::saveWorkbook(book, dir + "/edited-" + c.name + "-ours.xlsx");
-            }
-        }
-        // A sheet others read, renamed and deleted by both programs.
-        {
-            Saved& s = saved["edited-readers"];
-            s.book = &s.app->Workbooks().Add();
-            BuildReaders(*s.book);
-            s.path = dir + "/edited-readers.xlsx";
-            xl::saveWorkbook(*s.book, s.path);
-            for (const StructuralCase& c : kSheetCases) {
-                Application app;
-                app.SetDisplayAlerts(false);
-                Workbook& book = xl::openWorkbook(app, s.path);
-                Edit(book, c.edits);
-                xl::saveWorkbook(book, dir + "/edited-" + c.name + "-ours.xlsx");
-            }
-        }
-        // Our renderer's pictures beside LibreOffice's.
-        qel::sheetview::ViewOptions options;
-        qel::sheetview::WritePng(saved["diagram"].book->Worksheets().Item(1), Area{1, 1, 30, 9},
-                                 dir + "/diagram-ours.png", options);
-        qel::sheetview::WritePng(saved["charts"].book->Worksheets().Item(1), Area{1, 1, 48, 12},
-                                 dir + "/charts-ours.png", options);
-        qel::sheetview::WritePng(saved["qfd"].book->Worksheets().Item(1), Area{1, 1, 14, 8},
-                                 dir + "/qfd-ours.png", options);
-        qel::sheetview::WritePng(saved["pie_kept"].book->Worksheets().Item(1), Area{1, 1, 16, 8},
-                                 dir + "/pie-kept-ours.png", options);
-        resaved = dir + "/lo_resaved.xlsx";
-        std::vector<xlsxtest::ReadJob> jobs;
-        for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
-                                 "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual",
-                                 "chartsheet_moved", "charts_copied", "conditions_pasted"}) {
-            xlsxtest::ReadJob j;
-            j.file = saved[name].path;
-            j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name).rfind("chart", 0) != 0;
-            if (std::string(name) == "everything") j.resaveAs = resaved;
-            if (std::string(name) == "diagram")
-                j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
-            if (std::string(name) == "charts")
-                j.pngSheet = "Charts", j.pngPrefix = dir + "/charts-libreoffice";
-            if (std::string(name) == "qfd") j.pngSheet = "QFD", j.pngPrefix = dir + "/qfd-libreoffice";
-            jobs.push_back(j);
-        }
+namespace lotest {
+
+using namespace qelxl;
+namespace xl = qel::xlsx;
+
+std::map<std::string, AddedBook>& AddedBooks() {
+    static std::map<std::string, AddedBook> books;
+    return books;
+}
+
+bool AddBook(const std::string& name, AddedBook book) {
+    AddedBooks()[name] = std::move(book);
+    return true;
+}
+
+std::string Files::CopyToBuild(const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    return to;
+}
+
+void Files::SetUp() {
+    dir = xlsxtest::ArtefactDir();
+    auto make = [&](const std::string& name, auto build) {
+        Saved& s = saved[name];
+        s.book = &s.app->Workbooks().Add();
+        build(*s.book);
+        s.path = dir + "/" + name + ".xlsx";
+        xl::saveWorkbook(*s.book, s.path);
+    };
+    make("everything", [](Workbook& b) { xlsxtest::BuildEverything(b); });
+    make("functions", [](Workbook& b) {
+        b.Worksheets().Item(1).SetName("Funcs");
+        xlsxtest::BuildFunctions(b.Worksheets().Item(1));
+    });
+    make("statistics", [](Workbook& b) {
+        b.Worksheets().Item(1).SetName("Stats");
+        xlsxtest::BuildStatistics(b.Worksheets().Item(1));
+    });
+    make("newer", [](Workbook& b) {
+        b.Worksheets().Item(1).SetName("Newer");
+        xlsxtest::BuildNewerFunctions(b.Worksheets().Item(1));
+    });
+    make("conditions", [](Workbook& b) {
+        b.Worksheets().Item(1).SetName("Conds");
+        BuildConditions(b.Worksheets().Item(1));
+    });
+    make("diagram", [](Workbook& b) {
+        b.Worksheets().Item(1).SetName("Affinity");
+        xlsxtest::BuildDiagram(b.Worksheets().Item(1));
+    });
+    make("charts", [](Workbook& b) {
+        b.Worksheets().Item(1).SetName("Charts");
+        xlsxtest::BuildCharts(b.Worksheets().Item(1));
+    });
+    make("qfd", [](Workbook& b) { xlsxtest::BuildQfdShaped(b.Worksheets().Item(1)); });
+    make("manual", [](Workbook& b) {
+        b.Parent().SetCalculation(xlCalculationManual);
+        Worksheet& ws = b.Worksheets().Item(1);
+        ws.Range("A1").SetValue(1.0);
+        ws.Range("B1").SetFormula("=A1*2");
+    });
+    for (const auto& [name, added] : AddedBooks())
+        make(name, added.build);
+    // A file LibreOffice made, with a pie chart and a conditional format,
+    // through our open and save.
+    {
+        Saved& s = saved["pie_kept"];
+        s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_pie_conditional.xlsx");
+        s.path = dir + "/pie_kept.xlsx";
+        xl::saveWorkbook(*s.book, s.path);
+    }
+    // The colleague's workbook with rows inserted above what its pie
+    // (kept, not modelled) plots, and with all of those rows deleted.
+    for (const auto& [name, rows, insert] :
+         {std::tuple{"pie_moved", "1:2", true}, std::tuple{"pie_deleted", "2:6", false}}) {
+        Saved& s = saved[name];
+        s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_colleague.xlsx");
+        const Range lines = s.book->Worksheets().Item("Charts").Range(rows);
+        insert ? lines.Insert() : lines.Delete();
+        s.path = dir + "/" + name + ".xlsx";
+        xl::saveWorkbook(*s.book, s.path);
+    }
+    // A workbook with a chart sheet, its data moved down and renamed.
+    {
+        Saved& s = saved["chartsheet_moved"];
+        s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/openpyxl_chart_caches.xlsx");
+        Worksheet& data = s.book->Worksheets().Item("Data");
+        data.Range("1:2").Insert();
+        data.SetName("Data Q's");
+        s.path = dir + "/chartsheet_moved.xlsx";
+        xl::saveWorkbook(*s.book, s.path);
+    }
+    // The colleague's workbook with its sheet of charts copied.
+    {
+        Saved& s = saved["charts_copied"];
+        s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_colleague.xlsx");
+        Worksheet& charts = s.book->Worksheets().Item("Charts");
+        charts.Copy(nullptr, &charts);
+        s.path = dir + "/charts_copied.xlsx";
+        xl::saveWorkbook(*s.book, s.path);
+    }
+    // openpyxl's conditional formats with cells copied and cut through
+    // them: beside themselves, onto another sheet, and away.
+    {
+        Saved& s = saved["conditions_pasted"];
+        s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/conditions_book.xlsx");
+        Worksheet& data = s.book->Worksheets().Item("Data");
+        data.Range("C2:D3").Copy(data.Range("F2"));
+        data.Range("C5:C6").Cut(data.Range("H5"));
+        data.Range("C4").Copy(s.book->Worksheets().Item("Lists").Range("C4"));
+        s.path = dir + "/conditions_pasted.xlsx";
+        xl::saveWorkbook(*s.book, s.path);
+    }
+    // Files other programs wrote, through our open and save: read before
+    // and after by both programs.
+    for (const char* file : kFromOtherPrograms) {
+        Saved& s = saved[std::string("through-") + file];
+        s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/" + file);
+        s.path = dir + "/through-" + file;
+        xl::saveWorkbook(*s.book, s.path);
+    }
+    // One list edited by both programs: ours saved here, LibreOffice's by it.
+    {
+        Saved& s = saved["edited-list"];
+        s.book = &xl::openWorkbookFromBytes(*s.app, keptfixture::TableBook(), "edited-list.xlsx");
+        BuildEditedList(*s.book);
+        BuildShiftedCells(*s.book);
+        s.path = dir + "/edited-list.xlsx";
+        xl::saveWorkbook(*s.book, s.path);
         for (const StructuralCase& c : kStructuralCases) {
-            xlsxtest::ReadJob j;
-            j.file = saved["edited-list"].path;
-            j.libreoffice = j.openpyxl = false;
-            j.resaveAs = dir + "/edited-" + c.name + "-libreoffice.xlsx";
-            j.edits = c.edits;
-            jobs.push_back(j);
+            Application app;
+            app.SetDisplayAlerts(false);
+            Workbook& book = xl::openWorkbook(app, s.path);
+            Edit(book, c.edits);
+            xl::saveWorkbook(book, dir + "/edited-" + c.name + "-ours.xlsx");
         }
+    }
+    // A sheet others read, renamed and deleted by both programs.
+    {
+        Saved& s = saved["edited-readers"];
+        s.book = &s.app->Workbooks().Add();
+        BuildReaders(*s.book);
+        s.path = dir + "/edited-readers.xlsx";
+        xl::saveWorkbook(*s.book, s.path);
         for (const StructuralCase& c : kSheetCases) {
+            Application app;
+            app.SetDisplayAlerts(false);
+            Workbook& book = xl::openWorkbook(app, s.path);
+            Edit(book, c.edits);
+            xl::saveWorkbook(book, dir + "/edited-" + c.name + "-ours.xlsx");
+        }
+    }
+    // Our renderer's pictures beside LibreOffice's.
+    qel::sheetview::ViewOptions options;
+    qel::sheetview::WritePng(saved["diagram"].book->Worksheets().Item(1), Area{1, 1, 30, 9},
+                             dir + "/diagram-ours.png", options);
+    qel::sheetview::WritePng(saved["charts"].book->Worksheets().Item(1), Area{1, 1, 48, 12},
+                             dir + "/charts-ours.png", options);
+    qel::sheetview::WritePng(saved["qfd"].book->Worksheets().Item(1), Area{1, 1, 14, 8},
+                             dir + "/qfd-ours.png", options);
+    qel::sheetview::WritePng(saved["pie_kept"].book->Worksheets().Item(1), Area{1, 1, 16, 8},
+                             dir + "/pie-kept-ours.png", options);
+    resaved = dir + "/lo_resaved.xlsx";
+    std::vector<xlsxtest::ReadJob> jobs;
+    for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
+                             "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual",
+                             "chartsheet_moved", "charts_copied", "conditions_pasted"}) {
+        xlsxtest::ReadJob j;
+        j.file = saved[name].path;
+        j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name).rfind("chart", 0) != 0;
+        if (std::string(name) == "everything") j.resaveAs = resaved;
+        if (std::string(name) == "diagram")
+            j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
+        if (std::string(name) == "charts")
+            j.pngSheet = "Charts", j.pngPrefix = dir + "/charts-libreoffice";
+        if (std::string(name) == "qfd") j.pngSheet = "QFD", j.pngPrefix = dir + "/qfd-libreoffice";
+        jobs.push_back(j);
+    }
+    for (const auto& [name, added] : AddedBooks()) {
+        xlsxtest::ReadJob j;
+        j.file = saved[name].path;
+        j.openpyxl = added.openpyxl;
+        if (!added.pngSheet.empty()) j.pngSheet = added.pngSheet, j.pngPrefix = dir + "/" + name + "-libreoffice";
+        jobs.push_back(j);
+    }
+    // LibreOffice makes each case's edits on the book and saves it again.
+    const auto editedByLibreOffice = [&](const auto& cases, const std::string& book) {
+        for (const StructuralCase& c : cases) {
             xlsxtest::ReadJob j;
-            j.file = saved["edited-readers"].path;
+            j.file = saved[book].path;
             j.libreoffice = j.openpyxl = false;
             j.resaveAs = dir + "/edited-" + c.name + "-libreoffice.xlsx";
             j.edits = c.edits;
             jobs.push_back(j);
         }
-        for (const char* file : kFromOtherPrograms) {
-            xlsxtest::ReadJob before, after;
-            before.file = std::string(QEL_TEST_DATA_DIR) + "/" + file;
-            // The readings land beside the file read: the data folder stays as it is.
-            before.file = CopyToBuild(before.file, dir + "/original-" + file);
-            after.file = saved[std::string("through-") + file].path;
-            jobs.push_back(before);
-            jobs.push_back(after);
-            originals[file] = before.file;
-        }
-        readings = xlsxtest::ReadWithOtherPrograms(jobs);
+    };
+    editedByLibreOffice(kStructuralCases, "edited-list");
+    editedByLibreOffice(kSheetCases, "edited-readers");
+    for (const char* file : kFromOtherPrograms) {
+        xlsxtest::ReadJob before, after;
+        before.file = std::string(QEL_TEST_DATA_DIR) + "/" + file;
+        // The readings land beside the file read: the data folder stays as it is.
+        before.file = CopyToBuild(before.file, dir + "/original-" + file);
+        after.file = saved[std::string("through-") + file].path;
+        jobs.push_back(before);
+        jobs.push_back(after);
+        originals[file] = before.file;
     }
-    void TearDown() override { saved.clear(); }
+    readings = xlsxtest::ReadWithOtherPrograms(jobs);
+}
 
-    static const xlsxtest::Readings& Of(const std::string& name) { return readings.at(saved.at(name).path); }
-    static Workbook& Book(const std::string& name) { return *saved.at(name).book; }
+} // namespace lotest
 
-    std::string dir;
-    static std::string CopyToBuild(const std::string& from, const std::string& to) {
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-        return to;
-    }
-    static const xlsxtest::Readings& Original(const std::string& file) {
-        return readings.at(originals.at(file));
-    }
-    static const xlsxtest::Readings& Through(const std::string& file) {
-        return readings.at(saved.at("through-" + file).path);
-    }
+namespace {
 
-    static std::map<std::string, Saved> saved;
-    static std::map<std::string, xlsxtest::Readings> readings;
-    static std::map<std::string, std::string> originals;
-    static std::string resaved;
-};
-
-std::map<std::string, Saved> Files::saved;
-std::map<std::string, xlsxtest::Readings> Files::readings;
-std::map<std::string, std::string> Files::originals;
-std::string Files::resaved;
+using lotest::Files;
 
 TEST(LibreOffice, OpensOurManualWorkbookInManualCalculation) {
     EXPECT_EQ(Files::Of("manual").libreoffice.Records("calculation"),

@@ -295,9 +295,15 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
     }
     if (!value_.MinimumScaleIsAuto) lo = value_.MinimumScale;
     if (!value_.MaximumScaleIsAuto) hi = value_.MaximumScale;
-    // Equal limits draw every point on the one line they name.
-    const bool flat = hi <= lo;
-    if (flat) hi = lo + 1;
+    // Limits set to one number draw every point on the one line they name.
+    // Otherwise an axis with no span (no points, as when the data's sheet
+    // was deleted, or all of them at a limit) spans one unit from the limit
+    // it has, as an empty chart's axis runs from 0 to 1.
+    const bool flat = hi <= lo && !value_.MinimumScaleIsAuto && !value_.MaximumScaleIsAuto;
+    if (hi <= lo && (flat || value_.MaximumScaleIsAuto))
+        hi = lo + 1;
+    else if (hi <= lo)
+        lo = hi - 1;
     double step = value_.MajorUnitIsAuto ? NiceStep(hi - lo, 5) : value_.MajorUnit;
     if (!value_.MajorUnitIsAuto && (hi - lo) / step > 50) step = NiceStep(hi - lo, 5);
     if (value_.MaximumScaleIsAuto) hi = std::ceil(hi / step) * step;
@@ -316,7 +322,11 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
         return fixedX ? plot.left() + plot.width() * t : plot.left() + plot.width() * (0.05 + 0.9 * t);
     };
     p.setPen(QPen(QColor(128, 128, 128), 0.5));
-    for (double v = lo; v <= hi + step / 2; v += step) {
+    // A flat axis has the one label of its one value.
+    const long ticks = flat ? 1 : std::lround(std::floor((hi - lo) / step + 0.5)) + 1;
+    for (long i = 0; i < ticks; ++i) {
+        double v = lo + static_cast<double>(i) * step;
+        if (std::abs(v) < step * 1e-9) v = 0; // what rounding leaves of zero
         double x = vpos(v);
         if (value_.HasMajorGridlines) {
             if (horizontal)

@@ -29,6 +29,9 @@ Output lines, tab-separated (tabs, line ends and backslashes escaped):
   chartplot SHEET NAME BLANKS VALUES   (BLANKS: 0 gap, 1 zero, 2 joined; VALUES: each
                                 series' numbers joined by ",", an empty cell as nothing,
                                 the series joined by ";")
+  chartdraw SHEET NAME SERIES    (LibreOffice: how each series is drawn, joined by ";":
+                                FILL:RRGGBB/LINE/BORDER:RRGGBB, its FillStyle and Color,
+                                LineStyle, BorderStyle and BorderColor: NONE, SOLID, ...)
   condformats SHEET COUNT
   condformat SHEET RANGES condition OPERATOR FORMULA1 FORMULA2 COLOR FILL FLAGS
                                 (LibreOffice: one entry of a conditional format; OPERATOR
@@ -254,6 +257,14 @@ def dump_lo(office, doc, out):
                 line(out, "chartplot", sname, s.Name, chart.FirstDiagram.MissingValueTreatment, ";".join(values))
             except Exception as e:
                 line(out, "chartplot", sname, s.Name, "unreadable", str(e))
+            drawn = []
+            for cs in chart.FirstDiagram.CoordinateSystems:
+                for ct in cs.ChartTypes:
+                    for series in ct.DataSeries:
+                        drawn.append("%s:%06X/%s/%s:%06X" % (
+                            series.FillStyle.value, series.Color & 0xFFFFFF, series.LineStyle.value,
+                            series.BorderStyle.value, series.BorderColor & 0xFFFFFF))
+            line(out, "chartdraw", sname, s.Name, ";".join(drawn))
         try:
             line(out, "condformats", sname, len(sh.ConditionalFormats.ConditionalFormats))
         except Exception:

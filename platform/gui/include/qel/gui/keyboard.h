@@ -2,6 +2,8 @@
 // works from the keyboard alone.
 #pragma once
 
+#include <QString>
+
 class QAction;
 class QEvent;
 class QMainWindow;
@@ -49,6 +51,11 @@ void TakeKeyboardOnShow(QWidget& window);
 // Clicks the window's default button where it is shown and enabled, as Enter
 // does; false where there is none.
 bool PressDefaultButton(QWidget& window);
+
+// A person's own text (a list entry, a sheet's or a file's name) as the
+// caption of a menu entry, a tab or a button: each "&" shows as itself and
+// none makes an access key.
+QString PlainCaption(QString text);
 
 // An open list's Tab: 1 for Tab, -1 for Shift+Tab, 0 for any other event
 // (Tab with Ctrl or Alt among them). The list takes its row and moves on.
