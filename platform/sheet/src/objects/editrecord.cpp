@@ -34,7 +34,7 @@ void EditRecord::Undo() {
 
 void EditRecord::ForEachCell(const std::function<void(Worksheet&, long, long)>& f) const {
     record_->ForEachCell([&](const void* store, long row, long col) {
-        Worksheet* sheet = static_cast<const SheetStore*>(store)->sheet;
+        Worksheet* sheet = static_cast<const detail::SheetStore*>(store)->sheet;
         if (sheet && !sheet->Deleted()) f(*sheet, row, col);
     });
 }
