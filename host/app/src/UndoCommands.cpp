@@ -159,8 +159,13 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         throw;
     }
     openEdits_.pop_back();
-    // A refusal (false or raised) records nothing.
-    if (!changed) return false;
+    // A refusal (false or raised) records nothing. What a refused edit wrote
+    // on its way (a rule tried on the typed value, the cells a paste wrote
+    // before it met an array) goes back, so the steps before it stay current.
+    if (!changed) {
+        if (!whole && step) undo_->GiveBack(std::move(step));
+        return false;
+    }
     // Any edit ends a pending cut (the paste of cut cells too: they are
     // pasted once).
     if (!whole) EndCut();

@@ -34,6 +34,7 @@ struct UndoList::Step {
     // be deleted stays with it whole).
     long held = 0;
     std::unique_ptr<qelxl::EditRecord> record; // none for a part of another edit
+    std::vector<qelxl::Workbook*> saved;       // the workbooks saved as they stood before it
     std::optional<qelxl::Recorded> recording;  // while the edit runs
 };
 
@@ -105,6 +106,8 @@ UndoList::StepPtr UndoList::Begin(const EditScope& scope, bool part) {
         step->after = step->before;
     }
     if (!part) {
+        for (long i = 1; i <= app_->Workbooks().Count(); ++i)
+            if (app_->Workbooks().Item(i).Saved()) step->saved.push_back(&app_->Workbooks().Item(i));
         step->record = std::make_unique<qelxl::EditRecord>();
         step->record->SetLimit(cellLimit_);
         step->recording.emplace(step->record.get());
@@ -135,10 +138,14 @@ bool UndoList::GiveBack(StepPtr step) {
     if (!step || !step->record) return false;
     step->recording.reset();
     if (step->record->Over()) return false;
+    if (step->record->Empty()) return true;
     {
         const qelxl::Recorded none(nullptr);
         step->record->Undo();
     }
+    // What the workbooks held before the edit is back: one saved then is so again.
+    for (qelxl::Workbook* book : step->saved)
+        if (!book->Closed()) book->SetSaved(true);
     // The workbook is as the last step left it, as after an undo.
     mark_ = Now();
     return true;

@@ -53,8 +53,9 @@ public:
     Kept Keep(StepPtr step);
     // An edit made within `whole` is part of it: one undo takes back both.
     void Join(Step& whole, StepPtr part);
-    // An edit that failed partway (out of memory): what it wrote goes back
-    // and nothing is kept. False when its record let go of what it held.
+    // An edit that failed partway (out of memory) or was refused: what it
+    // wrote goes back and nothing is kept. False when its record let go of
+    // what it held.
     bool GiveBack(StepPtr step);
     // Whether Keep would keep `step`, as far as can be told before the edit
     // (a sheet about to be deleted is held whole).

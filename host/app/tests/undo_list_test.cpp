@@ -104,6 +104,65 @@ TEST_F(UndoTest, CalculatingAndAHandlersOwnWriteKeepTheList) {
     app.RemoveEventHandler(&echo);
 }
 
+// An edit refused after writing on its way: a rule whose bound is a formula
+// tries the typed value in its cell, a paste meets an array past its first
+// cells. The workbook stays as it was, saved if it was, and the steps
+// before stay to be undone.
+struct RefusedCase {
+    const char* name;
+    std::function<void(UndoTest&)> prepare, refused;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const RefusedCase kRefused[] = {
+    {"TypingARuleWithAFormulaRefuses",
+     [](UndoTest& t) {
+         t.book->Worksheets().Item(1).Range("G2").Validation().Add(
+             qelxl::xlValidateWholeNumber, qelxl::xlValidAlertStop, qelxl::xlBetween, "1", "=A3*3");
+     },
+     [](UndoTest& t) {
+         t.boxes->Answer(qel::vbCancel);
+         t.TypeInto("G2", "50");
+     }},
+    {"APasteMeetingAnArray",
+     [](UndoTest& t) {
+         qelxl::Worksheet& ws = t.book->Worksheets().Item(1);
+         ws.Range("F2").SetValue(5.0);
+         ws.Range("G2:G3").SetFormulaArray("=A1:A2*2");
+     },
+     [](UndoTest& t) {
+         t.window->Area().SelectAddress("B2:C2");
+         t.window->RunCommand("Edit.Copy");
+         t.window->Area().SelectAddress("F2");
+         t.window->RunCommand("Edit.Paste");
+     }},
+};
+
+class UndoAfterARefusal : public UndoTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(UndoAfterARefusal, LeavesTheWorkbookAndTheSteps) {
+    GetParam().prepare(*this);
+    StartWithBook();
+    TypeInto("A1", "42");
+    book->SetSaved(true);
+    const BookState before = StateOf(*book);
+    const size_t told = boxes->Count();
+    GetParam().refused(*this);
+    window->Sync();
+    ASSERT_GT(boxes->Count(), told) << "the edit was not refused";
+    EXPECT_EQ(StateOf(*book), before);
+    EXPECT_TRUE(book->Saved()) << "nothing to save";
+    ASSERT_EQ(Undo()->text().toStdString(), "&Undo Typing \"42\" in A1");
+    ASSERT_TRUE(window->RunCommand("Edit.Undo"));
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(1.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, UndoAfterARefusal, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase>& c) { return std::string(c.param.name); });
+
 TEST_F(UndoTest, TheListKeepsTheLastHundredSteps) {
     StartWithBook();
     for (int i = 1; i <= 105; ++i) {
