@@ -477,6 +477,9 @@ const std::vector<Kind>& Kinds() {
         for (const auto& [kind, caption] : captions)
             for (Kind& k : list)
                 if (kind == std::string(k.name)) k.caption = caption;
+        for (Kind& k : list)
+            for (const char* view : {"zoom", "gridlines", "freeze-panes"})
+                if (view == std::string(k.name)) k.stepOnlyForAChange = true;
         return list;
     }();
     return kinds;
