@@ -126,7 +126,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         Command([&] {
             Busy(true);
             try {
-                addin_->RunPopup(entry);
+                MethodEdit(WithoutEllipsis(entry.caption), [&] { return addin_->RunPopup(entry); });
             } catch (...) {
                 Busy(false);
                 throw;
@@ -726,7 +726,7 @@ bool MainWindow::RunCommand(const std::string& id) {
         const std::string what = entry ? entry->menu + " > " + WithoutEllipsis(addin_->Caption(*entry)) : id;
         Busy(true);
         try {
-            ran = addin_->Run(id);
+            ran = MethodEdit(entry ? WithoutEllipsis(addin_->Caption(*entry)) : id, [&] { return addin_->Run(id); });
         } catch (...) {
             Busy(false);
             throw;

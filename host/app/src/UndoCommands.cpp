@@ -19,9 +19,11 @@
 #include <QLineEdit>
 #include <QStatusBar>
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qelWorkbench::app {
 
@@ -204,6 +206,25 @@ bool MainWindow::EditCanBeUndone() const {
 void MainWindow::ClearUndo() {
     undo_->Clear();
     RefreshMenus();
+}
+
+bool MainWindow::MethodEdit(const std::string& caption, const std::function<bool()>& run) {
+    auto books = [this] {
+        std::vector<const qelxl::Workbook*> open;
+        for (long i = 1; i <= app_->Workbooks().Count(); ++i)
+            open.push_back(&app_->Workbooks().Item(i));
+        return open;
+    };
+    const std::vector<const qelxl::Workbook*> before = books();
+    bool ran = false;
+    if (before.empty()) return run();
+    UserEdit({EditScope::Kind::Sheets, {}, caption}, [&] {
+        const ChangeMark was = undo_->Now();
+        ran = run();
+        return !SameInBoth(was, undo_->Now());
+    });
+    if (books() != before) ClearUndo();
+    return ran;
 }
 
 void MainWindow::AfterOutsideCode(const std::string& what) {

@@ -473,6 +473,14 @@ const std::vector<Kind>& Kinds() {
             {"rename-sheet", "Rename Sheet"},
             {"hide-sheet", "Hide Sheet"},
             {"unhide-sheet", "Unhide Sheet"},
+            {"note", "Comment and Hyperlink"},
+            {"link", "Comment and Hyperlink"},
+            {"qfd-insert-row", "Insert Rows"},
+            {"qfd-delete-row", "Delete Rows"},
+            {"fmea-insert-row", "Insert Rows"},
+            {"format-cells", "Format Cells"},
+            {"fmea-sort", "Sort"},
+            {"fmea-group", "Group"},
         };
         for (const auto& [kind, caption] : captions)
             for (Kind& k : list)

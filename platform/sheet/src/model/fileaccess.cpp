@@ -359,6 +359,7 @@ Window& Worksheet::View() {
 }
 
 void Worksheet::ProtectWithVerifier(std::shared_ptr<const PasswordVerifier> check, bool drawingObjects) {
+    KeepOwn();
     protected_ = true;
     uiOnly_ = false;
     drawings_ = drawingObjects;

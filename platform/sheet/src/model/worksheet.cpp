@@ -110,6 +110,11 @@ struct Worksheet::Own {
     std::optional<long> tabColor;
     double standardHeight, standardWidth;
     bool lockedDefault;
+    // The protection, which a command may lift and set again around its writes.
+    bool protectedContents, uiOnly, drawings;
+    SheetAllowances allows;
+    std::string password;
+    std::shared_ptr<const PasswordVerifier> check;
 };
 
 void Worksheet::KeepOwn() {
@@ -118,7 +123,10 @@ void Worksheet::KeepOwn() {
             Own was{name_,          codeName_,
                     codeModule_,    visible_,
                     tabColor_,      store_->standardHeight,
-                    store_->standardWidth, store_->lockedDefault};
+                    store_->standardWidth, store_->lockedDefault,
+                    protected_,     uiOnly_,
+                    drawings_,      allows_,
+                    password_,      check_};
             return [this, was] { PutOwn(was); };
         });
 }
@@ -135,6 +143,12 @@ void Worksheet::PutOwn(const Own& was) {
     store_->standardHeight = was.standardHeight;
     store_->standardWidth = was.standardWidth;
     store_->lockedDefault = was.lockedDefault;
+    protected_ = was.protectedContents;
+    uiOnly_ = was.uiOnly;
+    drawings_ = was.drawings;
+    allows_ = was.allows;
+    password_ = was.password;
+    check_ = was.check;
     ++ownWrites_;
 }
 
@@ -236,6 +250,7 @@ qelxl::Range Worksheet::CircularReference() {
 void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bool, bool userInterfaceOnly) {
     if (protected_ && (check_ ? !check_->Matches(password) : password != password_))
         qel::Raise(1004, "Worksheet", kPasswordText);
+    KeepOwn();
     protected_ = true;
     password_ = std::string(password);
     check_.reset();
@@ -244,6 +259,7 @@ void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bo
 }
 
 void Worksheet::CopyProtection(const Worksheet& from) {
+    KeepOwn();
     protected_ = from.protected_;
     uiOnly_ = from.uiOnly_;
     drawings_ = from.drawings_;
@@ -256,6 +272,7 @@ void Worksheet::Unprotect(std::string_view password) {
     if (!protected_) return;
     if (check_ ? !check_->Matches(password) : password != password_)
         qel::Raise(1004, "Worksheet", kPasswordText);
+    KeepOwn();
     protected_ = false;
     uiOnly_ = false;
     drawings_ = false;

@@ -289,9 +289,13 @@ private:
     void BuildToolbars();
     void BuildFormulaBar();
     void RefreshMenus();
-    // After code the undo list does not follow (a command of a method menu,
-    // an item's list, a shape's macro), named by `what`: the lists go only
-    // when it changed what their steps put back, and the status bar says so.
+    // A command of a method menu or an item's list, run by `run` (false: it
+    // did not run): what it writes is one step, which Undo names `caption`.
+    // One that opens or closes a workbook clears the list, as File's do.
+    bool MethodEdit(const std::string& caption, const std::function<bool()>& run);
+    // After code the undo list does not follow (a tool window's, a shape's
+    // macro), named by `what`: the lists go only when it changed what their
+    // steps put back, and the status bar says so.
     void AfterOutsideCode(const std::string& what);
     void RefreshFormulaBar();
     void RefreshStatus();
