@@ -269,15 +269,15 @@ TEST_F(UndoTest, WhileACellIsEditedTheKeysAndTheMenuWorkOnItsTypingNotOnTheSteps
     EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
 }
 
-// A command of a method menu after the user's edit: one that changes what the
-// steps put back (cells, lines, sheets) clears the list and says so once; one
-// that changes none of it leaves the edit to be undone.
+// A command of a method menu after the user's edit: one that changes the
+// workbook is a step of its own, which Undo takes back, leaving the edit to be
+// undone; one that changes nothing makes none.
 struct MethodCommand {
     const char* name;
     const char* sheet; // "diagram" or "house", made before the edit
     const char* select;
     const char* command;
-    const char* cleared; // the status bar's words; nullptr: the list is kept
+    const char* step; // what Undo names the command's step; nullptr: none
 };
 
 void PrintTo(const MethodCommand& c, std::ostream* os) {
@@ -302,7 +302,7 @@ protected:
     }
 };
 
-TEST_P(UndoAfterMethodCommand, ClearsTheListOnlyWhenItChangedWhatUndoPutsBack) {
+TEST_P(UndoAfterMethodCommand, IsAStepWhenItChangedTheWorkbook) {
     const MethodCommand& c = GetParam();
     Start();
     Activate();
@@ -311,36 +311,36 @@ TEST_P(UndoAfterMethodCommand, ClearsTheListOnlyWhenItChangedWhatUndoPutsBack) {
     ASSERT_TRUE(ShowTab("Sheet1"));
     TypeInto("A1", "42");
     ASSERT_TRUE(ShowTab(method));
-    ASSERT_EQ(Undo()->text().toStdString(), "&Undo Typing \"42\" in A1");
+    const std::string typing = "&Undo Typing \"42\" in A1";
+    ASSERT_EQ(Undo()->text().toStdString(), typing);
+    const BookState before = StateOf(*book);
+    const long sheets = book->Worksheets().Count();
     if (c.select) Area().SelectAddress(c.select);
     ASSERT_TRUE(window->RunCommand(c.command));
-    if (!c.cleared) {
-        EXPECT_EQ(Undo()->text().toStdString(), "&Undo Typing \"42\" in A1");
-        EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty())
-            << window->statusBar()->currentMessage().toStdString();
-        EXPECT_TRUE(window->UndoEdit(false));
-        EXPECT_TRUE(book->Worksheets().Item("Sheet1").Range("A1").Value().IsEmpty()) << "the typing taken back";
-        return;
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty())
+        << window->statusBar()->currentMessage().toStdString();
+    if (c.step) {
+        EXPECT_EQ(Undo()->text().toStdString(), std::string("&Undo ") + c.step);
+        const BookState after = StateOf(*book);
+        ASSERT_NE(after, before) << "the command changed nothing";
+        ASSERT_TRUE(window->RunCommand("Edit.Undo"));
+        EXPECT_EQ(StateOf(*book), before);
+        EXPECT_EQ(book->Worksheets().Count(), sheets);
+        ASSERT_TRUE(window->RunCommand("Edit.Redo"));
+        EXPECT_EQ(StateOf(*book), after);
+        ASSERT_TRUE(window->RunCommand("Edit.Undo"));
     }
-    EXPECT_FALSE(Undo()->isEnabled());
-    EXPECT_EQ(Undo()->text().toStdString(), "Can't &Undo");
-    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), c.cleared);
-    window->statusBar()->clearMessage();
-    if (c.select) Area().SelectAddress(c.select);
-    ASSERT_TRUE(window->RunCommand(c.command));
-    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << "said once, with nothing left to clear";
-    EXPECT_FALSE(window->UndoEdit(false));
-    EXPECT_EQ(book->Worksheets().Item("Sheet1").Range("A1").Value(), qel::Variant(42.0));
+    EXPECT_EQ(Undo()->text().toStdString(), typing);
+    EXPECT_TRUE(window->UndoEdit(false));
+    EXPECT_TRUE(book->Worksheets().Item("Sheet1").Range("A1").Value().IsEmpty()) << "the typing taken back";
 }
 
 const MethodCommand kMethodCommands[] = {
     {"CollapseAllOnADiagram", "diagram", nullptr, "Affinity.CollapseAllGroups", nullptr},
     {"ExpandAllOnADiagram", "diagram", nullptr, "Affinity.ExpandAllGroups", nullptr},
     {"QFDToolboxOnAHouse", "house", nullptr, "Tavrin.Toolbox", nullptr},
-    {"InsertRowsOnAHouse", "house", "D9", "Tavrin.InsertRow",
-     "Tavrin > Insert Rows changed the workbook and cleared the undo list."},
-    {"NewDiagram", "diagram", nullptr, "Affinity.NewAffinityDiagram",
-     "Affinity > New Affinity Diagram changed the workbook and cleared the undo list."},
+    {"InsertRowsOnAHouse", "house", "D9", "Tavrin.InsertRow", "Insert Rows"},
+    {"NewDiagram", "diagram", nullptr, "Affinity.NewAffinityDiagram", "New Affinity Diagram"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, UndoAfterMethodCommand, ::testing::ValuesIn(kMethodCommands),
@@ -348,24 +348,23 @@ INSTANTIATE_TEST_SUITE_P(Commands, UndoAfterMethodCommand, ::testing::ValuesIn(k
 
 class UndoHouseTest : public UndoTest {};
 
-TEST_F(UndoHouseTest, AQFDCommandClearsTheListAndARefusedEntryRecordsNothing) {
+TEST_F(UndoHouseTest, AQFDCommandIsAStepAndARefusedEntryRecordsNothing) {
     Start();
     Activate();
     TypeInto("A1", "42");
     ASSERT_TRUE(Undo()->isEnabled());
     qelxl::Worksheet& house = NewMethodSheet("QFD", "House", 2, 2);
     Activate(); // the keys go to the window again once the command's dialog is gone
-    EXPECT_FALSE(Undo()->isEnabled()) << "the add-in's command cleared the list";
-    Keys(Qt::Key_Z);
-    EXPECT_EQ(book->Worksheets().Item("Sheet1").Range("A1").Value(), qel::Variant(42.0));
+    const std::string made = Undo()->text().toStdString();
+    EXPECT_EQ(made, "&Undo New Worksheet") << "the add-in's command is a step";
 
     const BookState before = StateOf(house.Parent());
     TypeInto("J11", "5"); // a locked weight: refused
     EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
-    EXPECT_FALSE(Undo()->isEnabled()) << "a refused entry records nothing";
+    EXPECT_EQ(Undo()->text().toStdString(), made) << "a refused entry records nothing";
     boxes->Answer(qel::vbCancel);
     TypeInto("I9", "X"); // outside the importance list: refused
-    EXPECT_FALSE(Undo()->isEnabled());
+    EXPECT_EQ(Undo()->text().toStdString(), made);
 
     TypeInto("J9", "H");
     EXPECT_EQ(house.Range("J11").Value(), qel::Variant(9.0));

@@ -1,7 +1,7 @@
-// Undo after a command of a method menu never takes back what the command
-// wrote: whatever kind of content an undo step would put back (notes, links,
-// validation, names, row and column sizes, hidden lines, hidden sheets,
-// shapes), a command that wrote it leaves nothing to undo.
+// Undo after a command of a method menu takes back what the command wrote,
+// as one step of its own, and leaves the user's edit before it to be undone:
+// whatever kind of content an edit's record holds (notes, links, validation,
+// names, row and column sizes, hidden lines, hidden sheets, shapes).
 #include "undo_fixture.h"
 
 #include "qelWorkbench/Addin.h"
@@ -189,7 +189,7 @@ const WrittenKind kKinds[] = {
      }},
 };
 
-TEST_P(MethodWritesTest, UndoAfterTheCommandKeepsWhatItWrote) {
+TEST_P(MethodWritesTest, UndoAfterTheCommandTakesBackWhatItWrote) {
     const WrittenKind& k = GetParam();
     qelxl::Worksheet& s1 = S1(*book);
     s1.Range("A1").SetValue(4.0);
@@ -206,13 +206,38 @@ TEST_P(MethodWritesTest, UndoAfterTheCommandKeepsWhatItWrote) {
     const std::string written = k.read(*book);
     ASSERT_NE(written, before) << "the command wrote nothing";
 
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty())
+        << window->statusBar()->currentMessage().toStdString();
+    const std::string edit = Undo()->text().toStdString();
+    ASSERT_TRUE(Undo()->isEnabled());
+
     Area().setFocus();
     Keys(Qt::Key_Z);
-    EXPECT_EQ(k.read(*book), written) << "Undo took back what the command wrote";
+    EXPECT_EQ(k.read(*book), before) << "Undo took back what the command wrote";
+    EXPECT_TRUE(Undo()->isEnabled()) << "the user's edit stays to be undone";
+    EXPECT_NE(Undo()->text().toStdString(), edit);
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(k.read(*book), written) << "Redo wrote it again";
+}
+
+// A command that opens a workbook (a report, a copy) clears the list, as
+// File > New does: the list follows the workbooks open.
+class MethodOpensTest : public MethodWritesTest {};
+
+TEST_F(MethodOpensTest, ACommandThatOpensAWorkbookClearsTheList) {
+    Start();
+    Activate();
+    TypeInto("A1", "42");
+    ASSERT_TRUE(Undo()->isEnabled());
+    AddCommand([&] {
+        S1(*book).Range("B1").SetValue(7.0);
+        app.Workbooks().Add();
+    });
+    ASSERT_TRUE(window->RunCommand("Trial.Write"));
+    window->Sync();
+    EXPECT_EQ(app.Workbooks().Count(), 2);
     EXPECT_FALSE(Undo()->isEnabled());
-    EXPECT_FALSE(Redo()->isEnabled());
-    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
-              "Trial > Write changed the workbook and cleared the undo list.");
+    EXPECT_EQ(S1(*book).Range("B1").Value(), qel::Variant(7.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MethodWritesTest, ::testing::ValuesIn(kKinds),
@@ -220,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MethodWritesTest, ::testing::ValuesIn(kKinds),
                              return std::string(p.param.name);
                          });
 
-TEST_F(UndoTest, UndoAfterACommentAddedByItsDialogKeepsTheComment) {
+TEST_F(UndoTest, UndoAfterACommentAddedByItsDialogTakesBackTheComment) {
     Start();
     Activate();
     qelxl::Worksheet& house = NewMethodSheet("QFD", "House", 2, 2);
@@ -242,10 +267,13 @@ TEST_F(UndoTest, UndoAfterACommentAddedByItsDialogKeepsTheComment) {
     ASSERT_EQ(house.Range("D9").NoteText(), "Measured at 1 m");
     Activate();
     Area().setFocus();
+    EXPECT_EQ(Undo()->text().toStdString(), "&Undo Comment and Hyperlink");
     Keys(Qt::Key_Z);
-    EXPECT_EQ(house.Range("D9").NoteText(), "Measured at 1 m");
+    EXPECT_EQ(house.Range("D9").NoteText(), "");
     EXPECT_EQ(house.Range("D9").Value(), qel::Variant("Quiet"));
-    EXPECT_EQ(Undo()->text().toStdString(), "Can't &Undo");
+    EXPECT_EQ(Undo()->text().toStdString(), "&Undo Typing \"Quiet\" in D9");
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(house.Range("D9").NoteText(), "Measured at 1 m");
 }
 
 } // namespace
