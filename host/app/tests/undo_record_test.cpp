@@ -13,15 +13,22 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace windowtest {
 namespace {
 
 class RecordedWrite : public WrittenBook, public ::testing::WithParamInterface<Change> {
 protected:
+    // Named after this process: the test programs of other builds run
+    // beside this one and save into the same temporary folder.
     SavedParts Saved() {
         const std::filesystem::path path =
-            std::filesystem::path(::testing::TempDir()) / ("recorded-" + std::to_string(++saves_) + ".xlsx");
-        return SaveParts(*book, path.string());
+            std::filesystem::path(::testing::TempDir()) /
+            ("recorded-" + std::to_string(::getpid()) + "-" + std::to_string(++saves_) + ".xlsx");
+        SavedParts saved = SaveParts(*book, path.string());
+        std::filesystem::remove(path);
+        return saved;
     }
     int saves_ = 0;
 };
