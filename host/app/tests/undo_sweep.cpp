@@ -330,8 +330,10 @@ bool SweepTest::Give(const Action& action, Model& model, Outcome& out) {
 bool SweepTest::GiveCommand(const Action& action, size_t index, Model& model, Outcome& out, const Diverge& diverge) {
     const Step& step = action.step;
     const Kind* kind = KindNamed(step.kind);
-    if (!kind || !ShowSheet(step.sheet)) {
-        if (Tracing()) std::cout << "  " << index + 1 << ". " << Show(action) << "  [not given: no such sheet]\n";
+    // Given again, a step is left out where its kind is not offered now (as
+    // a shorter sequence may leave it).
+    if (!kind || !ShowSheet(step.sheet) || (kind->offered && !kind->offered(*this))) {
+        if (Tracing()) std::cout << "  " << index + 1 << ". " << Show(action) << "  [not given here]\n";
         return true;
     }
     KindCount& count = out.kinds[step.kind];
@@ -363,7 +365,8 @@ bool SweepTest::GiveCommand(const Action& action, size_t index, Model& model, Ou
     // top, or of one whose steps have the same name, leaves the name as it
     // was: it made a step when it changed the workbook, or when it changed
     // nothing and said nothing (a refusal says why and keeps no step), but
-    // for the view's settings, which make one only for a change.
+    // for the view's settings and the method commands, which make one only
+    // for a change.
     const bool sameName = model.at > 0 && (model.kinds[model.at] == step.kind ||
                                            (!kind->caption.empty() && label == "&Undo " + kind->caption));
     const bool kept =

@@ -104,7 +104,8 @@ struct Kind {
     // in a row leaves Undo's name as it was.
     std::string caption{};
     // A command of the kind that changes nothing makes no step (a view
-    // setting chosen as it stands), where a cell's entry makes one.
+    // setting chosen as it stands, a method command), where a cell's entry
+    // makes one.
     bool stepOnlyForAChange = false;
 };
 const std::vector<Kind>& Kinds();
