@@ -280,11 +280,12 @@ TEST_F(TogetherTest, ARefusedInsertRecordsNothing) {
 
     qelxl::Worksheet& house = NewMethodSheet("QFD", "House", 3, 3);
     Activate();
-    EXPECT_EQ(UndoCaption(), "") << "the add-in's command cleared the list";
+    EXPECT_EQ(UndoCaption(), "&Undo New Worksheet") << "the add-in's command is a step";
     TypeInto("A1", "x"); // a locked cell: refused
+    EXPECT_EQ(UndoCaption(), "&Undo New Worksheet") << "the refused entry records nothing";
     Select("10:10");
     EXPECT_TRUE(window->RunCommand("Insert.Rows"));
-    EXPECT_EQ(UndoCaption(), "") << "the protected house refuses the insert";
+    EXPECT_EQ(UndoCaption(), "&Undo Insert Rows") << "the house inserts through its own command";
     EXPECT_TRUE(house.ProtectContents());
 }
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 
@@ -307,8 +308,10 @@ bool SweepTest::Give(const Action& action, Model& model, Outcome& out) {
 bool SweepTest::GiveCommand(const Action& action, size_t index, Model& model, Outcome& out, const Diverge& diverge) {
     const Step& step = action.step;
     const Kind* kind = KindNamed(step.kind);
-    if (!kind || !ShowSheet(step.sheet)) {
-        if (Tracing()) std::cout << "  " << index + 1 << ". " << Show(action) << "  [not given: no such sheet]\n";
+    // Given again, a step is left out where its kind is not offered now (as
+    // a shorter sequence may leave it).
+    if (!kind || !ShowSheet(step.sheet) || (kind->offered && !kind->offered(*this))) {
+        if (Tracing()) std::cout << "  " << index + 1 << ". " << Show(action) << "  [not given here]\n";
         return true;
     }
     KindCount& count = out.kinds[step.kind];
@@ -332,14 +335,20 @@ bool SweepTest::GiveCommand(const Action& action, size_t index, Model& model, Ou
     if (Tracing())
         std::cout << "  " << index + 1 << ". " << Show(action) << (changed ? "  [changed]" : "  [no change]")
                   << " Undo: " << label << (out.dismissed.size() > dismissed ? "  [a dialog cancelled]" : "")
+                  << (window->statusBar()->currentMessage().isEmpty()
+                          ? std::string()
+                          : "  [status: " + window->statusBar()->currentMessage().toStdString() + "]")
                   << "\n";
     // A step of its own shows as Undo's new name. A command of the kind on
     // top, or of one whose steps have the same name, leaves the name as it
     // was: it made a step when it changed the workbook, or when it changed
-    // nothing and said nothing (a refusal says why and keeps no step).
+    // nothing and said nothing (a refusal says why and keeps no step), but
+    // for the view's settings and the method commands, which make one only
+    // for a change.
     const bool sameName = model.at > 0 && (model.kinds[model.at] == step.kind ||
                                            (!kind->caption.empty() && label == "&Undo " + kind->caption));
-    const bool kept = undo && (label != labelBefore || (sameName && (changed || told == 0)));
+    const bool kept =
+        undo && (label != labelBefore || (sameName && (changed || (told == 0 && !kind->stepOnlyForAChange))));
     if (!kept && (changed || (undoBefore && !undo))) {
         diverge(undoBefore && !undo ? Fault::ListCleared : Fault::NoStep, step.kind, {}, {});
         // The sequence goes on from here as from a new start.

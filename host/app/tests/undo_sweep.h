@@ -103,6 +103,10 @@ struct Kind {
     // every command of the kind (and maybe of another kind): a second one
     // in a row leaves Undo's name as it was.
     std::string caption{};
+    // A command of the kind that changes nothing makes no step (a view
+    // setting chosen as it stands, a method command), where a cell's entry
+    // makes one.
+    bool stepOnlyForAChange = false;
 };
 const std::vector<Kind>& Kinds();
 // A sheet's name as a formula writes it: 'Q''s data'.

@@ -335,7 +335,9 @@ std::vector<Kind> MakeKinds() {
          run("Format.UnhideColumns")},
         // Sheets.
         {"insert-sheet", nullptr, [](SweepTest&, std::mt19937&) { return Step{}; }, run("Insert.Worksheet")},
-        {"delete-sheet", nullptr, [](SweepTest&, std::mt19937&) { return Step{}; },
+        // The last sheet shown is not deleted (with the alerts off, as here, silently).
+        {"delete-sheet", [](SweepTest& t) { return t.ShownSheets().size() > 1; },
+         [](SweepTest&, std::mt19937&) { return Step{}; },
          [](SweepTest& t, const Step&) {
              qel::msgbox::Script answers;
              answers.Answer(qel::vbOK);
@@ -473,10 +475,24 @@ const std::vector<Kind>& Kinds() {
             {"rename-sheet", "Rename Sheet"},
             {"hide-sheet", "Hide Sheet"},
             {"unhide-sheet", "Unhide Sheet"},
+            {"note", "Comment and Hyperlink"},
+            {"link", "Comment and Hyperlink"},
+            {"qfd-insert-row", "Insert Rows"},
+            {"qfd-delete-row", "Delete Rows"},
+            {"fmea-insert-row", "Insert Rows"},
+            {"format-cells", "Format Cells"},
+            {"fmea-sort", "Sort"},
+            {"fmea-group", "Group"},
         };
         for (const auto& [kind, caption] : captions)
             for (Kind& k : list)
                 if (kind == std::string(k.name)) k.caption = caption;
+        // The view's settings, and the method commands, which are one step
+        // of whatever they wrote.
+        for (Kind& k : list)
+            for (const char* view : {"zoom", "gridlines", "freeze-panes", "note", "link", "qfd-insert-row",
+                                     "qfd-delete-row", "format-cells", "fmea-insert-row", "fmea-sort", "fmea-group"})
+                if (view == std::string(k.name)) k.stepOnlyForAChange = true;
         return list;
     }();
     return kinds;
