@@ -10,6 +10,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "qel/error.h"
+#include "qel/gui/keyboard.h"
 #include "qel/msgbox.h"
 #include "qel/reserve.h"
 #include "qel/settings.h"
@@ -44,17 +45,6 @@ long CellLimit() {
         v && v->type == qel::settings::REG_DWORD)
         limit = static_cast<long>(v->AsDword());
     return limit;
-}
-
-// A menu entry's text for a step's name: an ampersand the user typed is shown,
-// not taken as the entry's access key.
-std::string MenuText(const std::string& caption) {
-    std::string out;
-    for (char c : caption) {
-        if (c == '&') out += '&';
-        out += c;
-    }
-    return out;
 }
 
 } // namespace
@@ -287,7 +277,7 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .needsWorkbook = true,
                     .enabled = [this] { return undo_->CanUndo(); },
                     .label = [this] {
-                        return undo_->CanUndo() ? "&Undo " + MenuText(undo_->UndoCaption()) : "Can't &Undo";
+                        return undo_->CanUndo() ? "&Undo " + qel::gui::PlainCaption(Q(undo_->UndoCaption())).toStdString() : "Can't &Undo";
                     },
                     .whileTyping = true});
     list.push_back({.id = "Edit.Redo",
@@ -297,7 +287,7 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { UndoEdit(true); },
                     .needsWorkbook = true,
                     .enabled = [this] { return undo_->CanRedo(); },
-                    .label = [this] { return undo_->CanRedo() ? "&Redo " + MenuText(undo_->RedoCaption()) : "&Redo"; },
+                    .label = [this] { return undo_->CanRedo() ? "&Redo " + qel::gui::PlainCaption(Q(undo_->RedoCaption())).toStdString() : "&Redo"; },
                     .whileTyping = true});
 }
 
