@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lotest {
 
@@ -28,6 +29,13 @@ struct AddedBook {
 // For a namespace-scope initialiser of the test file, before the tests run;
 // returns true.
 bool AddBook(const std::string& name, AddedBook book);
+
+// For a test file whose workbooks need more than a save (edits of our own
+// and LibreOffice's on one file): it saves them in DIR before the programs
+// read, and returns the jobs they do there. For a namespace-scope
+// initialiser, as AddBook; returns true.
+using SavedJobs = std::function<std::vector<xlsxtest::ReadJob>(const std::string& dir)>;
+bool AddJobs(SavedJobs save);
 
 // A workbook kept open for the comparisons, and where it was saved.
 struct Saved {
