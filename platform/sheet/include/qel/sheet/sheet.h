@@ -10,6 +10,7 @@
 #pragma once
 
 #include "qel/macroargs.h"
+#include "qel/sheet/protection.h"
 #include "qel/sheet/types.h"
 #include "qel/variant.h"
 
@@ -43,34 +44,6 @@ class ForeignObject {
 public:
     virtual ~ForeignObject() = default;
 };
-
-// A check of a protection password that is not known itself (protection read
-// from a file keeps only hashes of it).
-class PasswordVerifier {
-public:
-    virtual ~PasswordVerifier() = default;
-    virtual bool Matches(std::string_view password) const = 0;
-    // The 16-bit hash of older files ("CC3D"), empty when not known.
-    virtual std::string LegacyHash() const = 0;
-};
-
-// What a protected sheet still lets its user do (the edits a file's sheet
-// protection allows). They stay with the sheet while it is unprotected, so a
-// command that lifts the protection and sets it again keeps them. A new
-// sheet allows none but the selection of cells, and protects its scenarios.
-struct SheetAllowances {
-    bool formatCells = false, formatColumns = false, formatRows = false;
-    bool insertColumns = false, insertRows = false, insertHyperlinks = false;
-    bool deleteColumns = false, deleteRows = false;
-    bool sort = false, autoFilter = false, pivotTables = false;
-    bool selectLockedCells = true, selectUnlockedCells = true;
-    bool editScenarios = false;
-    bool operator==(const SheetAllowances&) const = default;
-};
-
-// The 16-bit hash that workbook files keep of a sheet's protection password,
-// as four hexadecimal digits ("CBEB" for "test"); empty for no password.
-std::string LegacyPasswordHash(std::string_view password);
 
 // Something outside the cells that holds formulas (validation rules, chart
 // series, hyperlinks) registers itself with the workbook to follow edits. Its
