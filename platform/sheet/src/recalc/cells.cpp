@@ -27,20 +27,19 @@ void AsItWas(RecalcState& s) {
     if (!s.graph.volatiles.empty()) s.volatilesDue = true;
 }
 
-// The cell about to be written, noted for the change list and emptied of
-// its formula or value.
-Cell& Emptied(RecalcState& s, SheetStore& st, long r, long c) {
-    s.KeepCell(st, r, c);
-    s.NoteCell(st, r, c);
-    ++s.cellWrites;
+} // namespace
+
+Cell& RecalcState::Emptied(SheetStore& st, long r, long c) {
+    KeepCell(st, r, c);
+    NoteCell(st, r, c);
+    ++cellWrites;
     Cell& cell = st.At(r, c);
     if (cell.type == VT::Formula)
-        s.RemoveFormula(static_cast<int>(cell.aux));
+        RemoveFormula(static_cast<int>(cell.aux));
     else
         st.ClearValue(cell);
     return cell;
 }
-} // namespace
 
 void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, bool notify) {
     const Cell* existing = st.Find(r, c);
@@ -53,7 +52,7 @@ void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, 
         AsItWas(*this);
         return;
     }
-    Cell& cell = Emptied(*this, st, r, c);
+    Cell& cell = Emptied(st, r, c);
     st.PutConstant(cell, v);
     if (notify) Changed(st.id, r, c);
 }
@@ -104,7 +103,7 @@ void RecalcState::SetCode(SheetStore& st, long r, long c, CodePtr code, long oro
             return;
         }
     }
-    Cell& cell = Emptied(*this, st, r, c);
+    Cell& cell = Emptied(st, r, c);
     const int fid = PlaceCode(st, cell, r, c, std::move(code), orow, ocol, arows, acols);
     Changed(st.id, r, c);
     if (!AutoCalc()) Evaluate(fid, false);

@@ -92,14 +92,7 @@ void KeptCells::Put(const Kept& k) {
     RecalcState& s = s_;
     SheetStore& st = *k.st;
     const long r = k.row, c = k.col;
-    s.KeepCell(st, r, c);
-    s.NoteCell(st, r, c);
-    ++s.cellWrites;
-    Cell& cell = st.At(r, c);
-    if (cell.type == VT::Formula)
-        s.RemoveFormula(static_cast<int>(cell.aux));
-    else
-        st.ClearValue(cell);
+    Cell& cell = s.Emptied(st, r, c);
     cell.flags = k.cell.flags;
     cell.style = k.cell.style;
     switch (k.cell.type) {

@@ -82,6 +82,10 @@ struct RecalcState : EvalEnv {
     void SetFormula(SheetStore& st, long r, long c, std::string_view text);
     void SetArrayFormula(SheetStore& st, const Area& a, std::string_view text);
     void SetCode(SheetStore& st, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
+    // The cell about to be written, kept for the open record, noted for the
+    // change list and emptied of its formula or value: where every write of
+    // a cell's contents starts, an undo's too.
+    Cell& Emptied(SheetStore& st, long r, long c);
     // The formula record of a cell emptied for it (SetCode without its
     // checks): entered in the graph, to be calculated. Returns its id.
     int PlaceCode(SheetStore& st, Cell& cell, long r, long c, CodePtr code, long orow, long ocol, long arows,
