@@ -522,11 +522,19 @@ bool MainWindow::PasteCopied() {
     // Undo, before any is written.
     WorkProgress progress(this, cut_ ? "Cut" : "Paste", "Pasting\u2026", 0, progressDelay_);
     EditProgress told(progress, target.Parent().Parent());
-    if (cut_)
-        return UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
-                        [&] { return told.Writes() && Entered(user_.Move(copied_, target)); });
-    return UserEdit({EditScope::Kind::Cells, block, "Paste"},
-                    [&] { return told.Writes() && Entered(user_.Paste(copied_, target)); });
+    const bool pasted =
+        cut_ ? UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
+                        [&] { return told.Writes() && Entered(user_.Move(copied_, target)); })
+             : UserEdit({EditScope::Kind::Cells, block, "Paste"},
+                        [&] { return told.Writes() && Entered(user_.Paste(copied_, target)); });
+    if (pasted) SelectPasted(block);
+    return pasted;
+}
+
+void MainWindow::SelectPasted(const qelxl::Range& cells) {
+    // What the paste filled is selected, its first cell active, as a
+    // spreadsheet leaves it: the person sees what changed and can go on with it.
+    area_->SelectRange(cells);
 }
 
 bool MainWindow::PasteOffered() {
@@ -549,8 +557,11 @@ bool MainWindow::PasteOffered() {
     const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows, passed);
     WorkProgress progress(this, "Paste", "Pasting\u2026", 0, progressDelay_);
     EditProgress told(progress, at.Parent().Parent());
-    return UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"},
-                    [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows, passed)); });
+    const qelxl::Range filled = block ? qelxl::Range(at.Parent(), *block) : at;
+    const bool pasted = UserEdit({EditScope::Kind::Cells, filled, "Paste"},
+                                 [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows, passed)); });
+    if (pasted) SelectPasted(filled);
+    return pasted;
 }
 
 } // namespace qelWorkbench::app

@@ -280,6 +280,8 @@ private:
     // the clipboard; false when nothing changed.
     bool PasteCopied();
     bool PasteOffered();
+    // After a paste: the cells it filled are selected on the sheet shown.
+    void SelectPasted(const qelxl::Range& cells);
     // An entry of the user's path: true, its changes shown, when it went in.
     bool Entered(qelxl::EntryResult result);
     // Lines of a method worksheet: its own command runs (`done`: it ran) or
