@@ -10,6 +10,7 @@
 #include "common/EntryTrap.h"
 
 #include "qel/gui/frame_control.h"
+#include "qel/gui/keyboard.h"
 #include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
 #include "qel/index.h"
@@ -220,7 +221,7 @@ void frm_QFDOptions::Form_Initialize() {
             qelTabControl1->Add(key, std::nullopt, key);
         const std::array<std::string, 10> captions = m_QFD::WhatCaptions(Sheet(), l);
         for (size_t i = 0; i < captions.size(); ++i)
-            qel::At(whatBoxes_, i)->setText(QString::fromStdString(qel::At(captions, i)));
+            qel::At(whatBoxes_, i)->setText(qel::gui::PlainCaption(QString::fromStdString(qel::At(captions, i))));
         qelTabControl1->Item("General").Selected(true);
         m_QFD::gui::UseTahoma(*this);
     });

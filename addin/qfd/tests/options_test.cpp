@@ -16,9 +16,11 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +82,17 @@ const LoadCase kLoadCases[] = {
      },
      [](const frm_QFDOptions& d, const Model&) {
          EXPECT_EQ(Child<QCheckBox>(d, "cb_Completeness").text(), "Coverage");
+     }},
+    {"AHeadingWithAnAmpersandShowsAsWrittenWithoutAKey",
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         ws.Cells(Layout::kRatingHeadingRow, l.CompletenessColumn()).SetValue("R&D Coverage");
+     },
+     [](const frm_QFDOptions& d, const Model&) {
+         const QString onBox = Child<QCheckBox>(d, "cb_Completeness").text();
+         QAction shown;
+         shown.setText(onBox);
+         EXPECT_EQ(shown.iconText().toStdString(), "R&D Coverage");
+         EXPECT_TRUE(QKeySequence::mnemonic(onBox).isEmpty()) << onBox.toStdString();
      }},
     {"DecimalRatingsShowTheStoredPlaces",
      [](qelxl::Worksheet&, const Layout&) {

@@ -585,7 +585,7 @@ frm_QFDTemplate::Model frm_QFDTemplate::model() const {
     if (auto* tab = qelTabControl1->SelectedTab()) m.selectedTab = Text(tab->Key());
     m.defaultPanel = !pb_Default->isHidden();
     for (int i = 0; i < qelTabControl1->tabBar()->count(); ++i)
-        m.tabCaptions.push_back(Text(qelTabControl1->tabBar()->tabText(i)));
+        m.tabCaptions.push_back(Text(qelTabControl1->Item(qelTabControl1->tabBar()->tabData(i).toString()).Caption()));
     for (int i = 0; i < dd_Columns->count(); ++i)
         m.columnNames.push_back(Text(dd_Columns->itemText(i)));
     m.containsFormula = ob_Formula->isChecked();

@@ -11,9 +11,11 @@
 #include "qel/msgbox.h"
 #include "qel/xml.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +23,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace templatestest {
 namespace {
@@ -289,6 +295,40 @@ TEST_F(EditorTest, ColumnLabelRenamesFormulasOrIsRefused) {
     EXPECT_EQ(script.Last().request.prompt, "Column label must contain at least one character.");
     EXPECT_EQ(tabs.Item("Column 1").Caption(), "Price");
     EXPECT_EQ(UserColumn(*e.Template(), 1).Label(), "Price");
+}
+
+// A label holding "&" shows on its tab as written and gives the tab no
+// access key; the column list, the rename prompt and the saved template
+// read it as written too.
+TEST_F(EditorTest, ALabelWithAnAmpersandShowsOnItsTabAsWritten) {
+    const std::vector<std::string> labels = {"R&D", "A && B", "Fit & Finish", "&"};
+    auto t = Sample();
+    for (size_t i = 0; i < labels.size(); ++i)
+        UserColumn(*t, static_cast<long>(i + 1)).Label(labels[i]);
+    m_QFDTemplate::CurrentQFDTemplate() = t;
+    frm_QFDTemplate e;
+    auto& tabs = *Find<qel::gui::qelTabControl>(e, "qelTabControl1");
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const std::string key = "Column " + std::to_string(i + 1);
+        SCOPED_TRACE(key);
+        const QString onTab = tabs.tabBar()->tabText(tabs.Item(QString::fromStdString(key)).DisplayIndex() - 1);
+        QAction shown;
+        shown.setText(onTab);
+        EXPECT_EQ(shown.iconText().toStdString(), labels[i]) << "as the tab shows it";
+        EXPECT_TRUE(QKeySequence::mnemonic(onTab).isEmpty()) << "the tab took a key";
+        EXPECT_EQ(e.model().tabCaptions[i + 1], labels[i]);
+    }
+    const std::vector<std::string> columns = e.model().columnNames;
+    for (const std::string& label : labels)
+        EXPECT_NE(std::find(columns.begin(), columns.end(), label), columns.end()) << label;
+
+    qel::msgbox::Script script;
+    script.Input("Q&A");
+    e.qelTabControl1_TabDoubleClick(&tabs.Item("Column 1"));
+    ASSERT_EQ(script.Count(), 1u);
+    EXPECT_EQ(script.Last().request.defaultText, "R&D");
+    EXPECT_EQ(tabs.Item("Column 1").Caption(), "Q&A");
+    EXPECT_EQ(UserColumn(*e.Template(), 1).Label(), "Q&A");
 }
 
 // The formula's column list offers the names the formula check accepts: a

@@ -436,6 +436,7 @@ void MainWindow::Copy() {
         }
         copied_ = sel;
         cut_.reset();
+        marked_ = true;
         // Other programs take the texts; the pointer tells a paste here
         // whether the clipboard still holds this copy.
         QMimeData* texts = clipboard::MimeData(clipboard::ShownTexts(sel));
@@ -471,6 +472,21 @@ void MainWindow::EndCut() {
     cut_.reset();
 }
 
+bool MainWindow::CutOutdated() const {
+    return cut_ && !SameInBoth(*cut_, undo_->Now());
+}
+
+void MainWindow::EndCopyMark() {
+    marked_ = false;
+    EndCut();
+}
+
+qelxl::Range MainWindow::MarkedCopy() const {
+    if (!marked_ || copied_.IsNothing() || !ClipboardHoldsCopy() || CutOutdated() || OnADeletedSheet(copied_))
+        return {};
+    return copied_;
+}
+
 bool MainWindow::ClipboardHoldsCopy() const {
     return placed_ && static_cast<const QObject*>(QGuiApplication::clipboard()->mimeData()) == placed_.data();
 }
@@ -483,7 +499,7 @@ void MainWindow::Paste() {
         // workbook since (an undo, a command of a method menu, a tool window)
         // ends it here: the cells cut may no longer be where they were, nor hold
         // what was cut. A workbook opened since, to paste into, changes nothing.
-        if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
+        if (CutOutdated()) EndCut();
         if (!copied_.IsNothing() && OnADeletedSheet(copied_)) copied_ = qelxl::Range();
         // A cut that ended pastes nothing. Copied cells no longer where they
         // were (their workbook closed, their sheet deleted, lines moved): the
@@ -522,11 +538,25 @@ bool MainWindow::PasteCopied() {
     // Undo, before any is written.
     WorkProgress progress(this, cut_ ? "Cut" : "Paste", "Pasting\u2026", 0, progressDelay_);
     EditProgress told(progress, target.Parent().Parent());
-    if (cut_)
-        return UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
-                        [&] { return told.Writes() && Entered(user_.Move(copied_, target)); });
-    return UserEdit({EditScope::Kind::Cells, block, "Paste"},
-                    [&] { return told.Writes() && Entered(user_.Paste(copied_, target)); });
+    // A copy's frame stays for the next paste (the edit ends it); cut cells
+    // are pasted once.
+    const bool marked = marked_;
+    const bool pasted =
+        cut_ ? UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
+                        [&] { return told.Writes() && Entered(user_.Move(copied_, target)); })
+             : UserEdit({EditScope::Kind::Cells, block, "Paste"},
+                        [&] { return told.Writes() && Entered(user_.Paste(copied_, target)); });
+    if (pasted) {
+        marked_ = marked;
+        SelectPasted(block);
+    }
+    return pasted;
+}
+
+void MainWindow::SelectPasted(const qelxl::Range& cells) {
+    // What the paste filled is selected, its first cell active, as a
+    // spreadsheet leaves it: the person sees what changed and can go on with it.
+    area_->SelectRange(cells);
 }
 
 bool MainWindow::PasteOffered() {
@@ -549,8 +579,11 @@ bool MainWindow::PasteOffered() {
     const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows, passed);
     WorkProgress progress(this, "Paste", "Pasting\u2026", 0, progressDelay_);
     EditProgress told(progress, at.Parent().Parent());
-    return UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"},
-                    [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows, passed)); });
+    const qelxl::Range filled = block ? qelxl::Range(at.Parent(), *block) : at;
+    const bool pasted = UserEdit({EditScope::Kind::Cells, filled, "Paste"},
+                                 [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows, passed)); });
+    if (pasted) SelectPasted(filled);
+    return pasted;
 }
 
 } // namespace qelWorkbench::app

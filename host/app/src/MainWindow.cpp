@@ -138,6 +138,8 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         return UserEdit(scope, action);
     };
     area_->runAsCommand = [this](CommandRun run) { Command(run); };
+    area_->copyMark = [this] { return MarkedCopy(); };
+    area_->endCopyMark = [this] { EndCopyMark(); };
     connect(area_, &SheetArea::MacroRan, this, [this] { Command([this] { AfterOutsideCode("A shape's macro"); }); });
     connect(area_, &SheetArea::SelectionChanged, this, [this] {
         RefreshFormulaBar();
@@ -180,6 +182,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
             clipboardOffers_ =
                 ClipboardHoldsCopy() || clipboard::OffersRows(QGuiApplication::clipboard()->mimeData());
             RefreshMenus();
+            area_->FollowCopyMark();
         });
     };
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
@@ -641,6 +644,7 @@ void MainWindow::Follow(bool repaint) {
     RefreshFormulaBar();
     RefreshMenus();
     RefreshStatus();
+    area_->FollowCopyMark();
 }
 
 void MainWindow::QueueFollow() {

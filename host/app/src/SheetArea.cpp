@@ -278,6 +278,7 @@ void SheetArea::Render(QImage& image, const QRegion& region) {
     }
     if (view.headings) PaintHeadings(p, layout);
     PaintSelection(p, layout);
+    PaintCopyMark(p, layout);
     PaintComment(p, layout);
 }
 
@@ -373,6 +374,51 @@ void SheetArea::PaintSelection(QPainter& p, const SheetLayout& layout) {
                                  QPointF(c.x(), c.y() + s / 2)}));
     }
     p.restore();
+}
+
+std::optional<qelxl::Area> SheetArea::CopyMarkHere() const {
+    if (!copyMark || !sheet_ || sheet_->Deleted()) return std::nullopt;
+    const qelxl::Range marked = copyMark();
+    if (marked.IsNothing() || &marked.Parent() != sheet_) return std::nullopt;
+    return marked.AreaList().front();
+}
+
+void SheetArea::PaintCopyMark(QPainter& p, const SheetLayout& layout) {
+    const std::optional<qelxl::Area> marked = CopyMarkHere();
+    if (!marked) return;
+    const QRect r = layout.AreaRect(*marked);
+    if (r.isEmpty()) return;
+    p.save();
+    p.setClipRect(QRect(QPoint(layout.HeadingWidth(), layout.HeadingHeight()),
+                        QPoint(viewport()->width() - 1, viewport()->height() - 1)),
+                  Qt::IntersectClip);
+    p.setBrush(Qt::NoBrush);
+    // Dashes over white read on any fill and apart from the selection's frame.
+    const QRect frame = r.adjusted(0, 0, -1, -1);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawRect(frame);
+    QPen dashes(kSelectionEdge, 2, Qt::CustomDashLine);
+    dashes.setDashPattern({2, 2});
+    p.setPen(dashes);
+    p.drawRect(frame);
+    p.restore();
+}
+
+void SheetArea::FollowCopyMark() {
+    std::optional<std::pair<const qelxl::Worksheet*, qelxl::Area>> now;
+    if (const std::optional<qelxl::Area> marked = CopyMarkHere()) now.emplace(sheet_, *marked);
+    if (now == markFollowed_) return;
+    QRegion changed;
+    const SheetLayout layout = Layout();
+    for (const auto& mark : {markFollowed_, now})
+        if (mark && mark->first == sheet_) changed += layout.AreaRect(mark->second).adjusted(-3, -3, 3, 3);
+    markFollowed_ = now;
+    viewport()->update(changed);
+}
+
+void SheetArea::EndCopyMark() {
+    if (endCopyMark) endCopyMark();
+    FollowCopyMark();
 }
 
 void SheetArea::PaintComment(QPainter& p, const SheetLayout& layout) {

@@ -109,6 +109,8 @@ void SheetArea::StartEdit(const QString& text, bool typed) {
     if (Refusing() || sheet_ != &app_->ActiveSheet() || app_->SelectedShape()) return;
     // A locked cell of a protected sheet refuses as the edit begins.
     if (!user_.BeginEdit(app_->ActiveCell())) return;
+    // An entry begun ends the copy's frame and a pending cut, as a spreadsheet's does.
+    EndCopyMark();
     const auto [row, col] = ActiveCell();
     EnsureVisible(row, col);
     typedEdit_ = typed;

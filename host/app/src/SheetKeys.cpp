@@ -258,6 +258,9 @@ void SheetArea::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Menu:
             MenuKey();
             return;
+        case Qt::Key_Escape:
+            EndCopyMark();
+            return;
         case Qt::Key_F10:
             if (e->modifiers() & Qt::ShiftModifier) {
                 MenuKey();

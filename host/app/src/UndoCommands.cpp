@@ -164,8 +164,8 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         return false;
     }
     // Any edit ends a pending cut (the paste of cut cells too: they are
-    // pasted once).
-    if (!whole) EndCut();
+    // pasted once) and the copied cells' frame.
+    if (!whole) EndCopyMark();
     if (whole) {
         if (!step)
             whole->reset();
@@ -254,6 +254,7 @@ bool MainWindow::UndoEdit(bool redo) {
         // A step put back halfway could be neither undone nor made again.
         const qel::Reserve::Use puttingBack;
         done = redo ? undo_->Redo() : undo_->Undo();
+        if (done) marked_ = false;
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }

@@ -11,6 +11,8 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <string>
@@ -255,6 +257,46 @@ TEST_F(PasteTest, CopiedCellsKeepTheirFormatsInAnyOpenWorkbook) {
         Area().SelectAddress("C3");
         Press(Qt::Key_V, Qt::ControlModifier);
         expectSame(other);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// After a paste the cells it filled are selected, the first of them active, so
+// that the person sees what changed and can format or move it at once: a
+// block copied or cut takes its own size at the cell chosen, a selection that
+// repeats it is filled whole, and another program's rows take theirs.
+TEST_F(PasteTest, ThePastedCellsAreSelectedAfterThePaste) {
+    struct Case {
+        const char* name;
+        const char* taken; // copied or cut with `key`; none: another program's rows
+        Qt::Key key;
+        const char* target;
+        const char* selected;
+    };
+    const std::vector<Case> cases = {
+        {"a copied block at one cell", "F1:H4", Qt::Key_C, "B2", "B2:D5"},
+        {"a cut block at one cell", "F1:H4", Qt::Key_X, "B2", "B2:D5"},
+        {"a cut block onto a larger selection", "F1:H4", Qt::Key_X, "B2:K20", "B2:D5"},
+        {"a copied block repeated over a selection", "F1:H2", Qt::Key_C, "A10:F13", "A10:F13"},
+        {"another program's rows", nullptr, Qt::Key_unknown, "C7", "C7:D9"},
+    };
+    Begin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Active().Cells().ClearContents();
+        Active().Range("F1:H4").SetValues({{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, {7.0, 8.0, 9.0}, {10.0, 11.0, 12.0}});
+        if (c.taken) {
+            Area().SelectAddress(c.taken);
+            Press(c.key, Qt::ControlModifier);
+        } else {
+            QGuiApplication::clipboard()->setText("1\t2\n3\t4\n5\t6\n");
+        }
+        Area().SelectAddress(c.target);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Selected(), c.selected);
+        const qelxl::Range first = Active().Range(c.selected).Cells(1, 1);
+        EXPECT_EQ(app.ActiveCell().Address(false, false), first.Address(false, false));
+        EXPECT_FALSE(first.Formula().empty()) << "nothing was pasted";
     }
     EXPECT_TRUE(Boxes().empty());
 }

@@ -11,7 +11,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
-#include <QPaintEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,25 +22,6 @@
 
 namespace windowtest {
 namespace {
-
-// The pixels of the paint events a widget receives.
-class PaintSpy : public QObject {
-public:
-    explicit PaintSpy(QWidget* w) : widget(w) { w->installEventFilter(this); }
-    ~PaintSpy() override { widget->removeEventFilter(this); }
-    PaintSpy(const PaintSpy&) = delete;
-    PaintSpy& operator=(const PaintSpy&) = delete;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(e)->region();
-            ++events;
-        }
-        return false;
-    }
-    QWidget* widget;
-    QRegion painted;
-    int events = 0;
-};
 
 class Repainting : public WindowTest {
 protected:

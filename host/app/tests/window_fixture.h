@@ -20,6 +20,8 @@
 #include <QEvent>
 #include <QImage>
 #include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 #include <filesystem>
@@ -85,6 +87,25 @@ protected:
     std::unique_ptr<qel::msgbox::Script> boxes;
     std::unique_ptr<qelcommon::FileDialogScript> dialogs;
     std::unique_ptr<qelWorkbench::app::MainWindow> window;
+};
+
+// The pixels of the paint events a widget receives.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* w) : widget(w) { w->installEventFilter(this); }
+    ~PaintSpy() override { widget->removeEventFilter(this); }
+    PaintSpy(const PaintSpy&) = delete;
+    PaintSpy& operator=(const PaintSpy&) = delete;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++events;
+        }
+        return false;
+    }
+    QWidget* widget;
+    QRegion painted;
+    int events = 0;
 };
 
 // Where the tests keep pictures for a person to look at (workbench/ of the build).

@@ -1,6 +1,7 @@
 #include "qel/gui/tab_control.h"
 
 #include "qel/error.h"
+#include "qel/gui/keyboard.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -12,13 +13,9 @@
 
 namespace qel::gui {
 
-QString qelTab::Caption() const {
-    const int i = owner_->barIndexOf(*this);
-    return owner_->bar_->tabText(i);
-}
-
 void qelTab::Caption(const QString& caption) {
-    owner_->bar_->setTabText(owner_->barIndexOf(*this), caption);
+    caption_ = caption;
+    owner_->bar_->setTabText(owner_->barIndexOf(*this), PlainCaption(caption));
 }
 
 bool qelTab::Selected() const {
@@ -83,11 +80,11 @@ qelTabControl::~qelTabControl() = default;
 qelTab& qelTabControl::Add(const QString& key, std::optional<int> position, const QString& caption,
                            int image) {
     if (Exists(key)) RaiseRuntime(vb::KeyAlreadyAssociated, "qelTabControl.Add");
-    tabs_.push_back(std::unique_ptr<qelTab>(new qelTab(this, key, image)));
     const QString text = caption.isEmpty() ? key : caption;
+    tabs_.push_back(std::unique_ptr<qelTab>(new qelTab(this, key, text, image)));
     const int at = position ? *position - 1 : bar_->count();
     adding_ = true;
-    const int i = bar_->insertTab(at < 0 || at > bar_->count() ? bar_->count() : at, text);
+    const int i = bar_->insertTab(at < 0 || at > bar_->count() ? bar_->count() : at, PlainCaption(text));
     bar_->setTabData(i, key);
     adding_ = false;
     if (qelTab* cur = tabAtBar(bar_->currentIndex())) lastSelected_ = cur->key_;

@@ -2,8 +2,10 @@
 #include "qel/gui/frame_control.h"
 #include "qel/gui/tab_control.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -58,6 +60,29 @@ TEST(TabControl, AddingTabsSelectsNothingAndCodeSelectionFires) {
     EXPECT_TRUE(tabs.Item("Chart").Selected());
     EXPECT_FALSE(tabs.Item("General").Selected());
     EXPECT_EQ(tabs.SelectedTab()->Key(), "Chart");
+}
+
+// A tab's caption is a person's own text (a template's column label): each
+// "&" shows as itself and takes no key, and Caption gives it back as written,
+// whether given on adding or set later.
+TEST(TabControl, CaptionsShowEachAmpersandAsWritten) {
+    const QStringList captions = {"R&D", "A && B", "&", "Fit & Finish"};
+    qelTabControl tabs;
+    const auto shownAsWritten = [&](qelTab& tab, const QString& caption) {
+        const QString onBar = tabs.tabBar()->tabText(tab.DisplayIndex() - 1);
+        QAction shown;
+        shown.setText(onBar);
+        EXPECT_EQ(shown.iconText().toStdString(), caption.toStdString());
+        EXPECT_TRUE(QKeySequence::mnemonic(onBar).isEmpty()) << onBar.toStdString();
+        EXPECT_EQ(tab.Caption().toStdString(), caption.toStdString());
+    };
+    for (const QString& caption : captions) {
+        SCOPED_TRACE(caption.toStdString());
+        shownAsWritten(tabs.Add("added " + caption, {}, caption), caption);
+        qelTab& set = tabs.Add("set " + caption);
+        set.Caption(caption);
+        shownAsWritten(set, caption);
+    }
 }
 
 TEST(TabControl, UserClickFiresClickAndSelected) {

@@ -1,7 +1,8 @@
 // Charts made here as LibreOffice draws them: a series left in the chart's
 // automatic colours is drawn filled (bars) or stroked (lines) in colours of
-// the file's theme, a colour set here stays that colour, and our own reader
-// reads the file back as it was made.
+// the file's theme, a colour set here stays that colour, a chart over
+// labelled rows shows their labels, and our own reader reads the file back as
+// it was made.
 #include "libreoffice_files.h"
 
 #include "qel/sheet/chart.h"
@@ -46,15 +47,35 @@ void BuildMadeCharts(Workbook& book) {
         c.SeriesCollection(2).SetName("=Made!$C$1");
     }
     ws.ChartObjects().Item("Bars").Chart().SeriesCollection(2).Interior = InteriorFormat{RGB(255, 102, 51), xlSolid};
+    // Labelled rows: the parts' names are the categories.
+    ChartObject& labelled = ws.ChartObjects().Add(480, 10, 260, 180);
+    labelled.Name = "Labelled";
+    labelled.Chart().SetSourceData(ws.Range("B2:C6"), xlColumns);
+    for (long i = 1; i <= 2; ++i)
+        labelled.Chart().SeriesCollection(i).SetXValues(ws.Range("A2:A6"));
+    labelled.Chart().SeriesCollection(1).SetName("=Made!$B$1");
+    labelled.Chart().SeriesCollection(2).SetName("=Made!$C$1");
 }
 
 const bool kAdded = lotest::AddBook("made-charts", {BuildMadeCharts, false, "Made"});
 
-// LibreOffice's record of how each series of the chart is drawn.
-std::string Drawn(const std::string& chart) {
-    for (const std::vector<std::string>& r : Files::Of("made-charts").libreoffice.Records("chartdraw"))
-        if (r.size() == 3 && r[0] == "Made" && r[1] == chart) return r[2];
+// LibreOffice's record of a chart: how each series is drawn ("chartdraw"),
+// the category axis' labels ("chartcats").
+std::string Seen(const char* record, const std::string& chart) {
+    for (const std::vector<std::string>& r : Files::Of("made-charts").libreoffice.Records(record))
+        if (r.size() >= 2 && r[0] == "Made" && r[1] == chart) return r.size() == 3 ? r[2] : std::string();
     return "no chart " + chart;
+}
+std::string Drawn(const std::string& chart) {
+    return Seen("chartdraw", chart);
+}
+
+// A chart over labelled rows shows the labels along its category axis; one
+// without a category range numbers its points, as in any spreadsheet.
+TEST(LibreOfficeCharts, ShowsTheCategoriesOfAChartOverLabelledRows) {
+    ASSERT_TRUE(kAdded);
+    EXPECT_EQ(Seen("chartcats", "Labelled"), "Frame,Motor,Gear,Shaft,Cover");
+    EXPECT_EQ(Seen("chartcats", "Columns"), "");
 }
 
 TEST(LibreOfficeCharts, DrawsTheSeriesInTheAutomaticColoursFilledAndStroked) {

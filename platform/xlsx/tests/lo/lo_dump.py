@@ -29,6 +29,8 @@ Output lines, tab-separated (tabs, line ends and backslashes escaped):
   chartplot SHEET NAME BLANKS VALUES   (BLANKS: 0 gap, 1 zero, 2 joined; VALUES: each
                                 series' numbers joined by ",", an empty cell as nothing,
                                 the series joined by ";")
+  chartcats SHEET NAME LABELS    (LibreOffice: the category axis' labels joined by ",";
+                                none when the chart has no category range)
   chartdraw SHEET NAME SERIES    (LibreOffice: how each series is drawn, joined by ";":
                                 FILL:RRGGBB/LINE/BORDER:RRGGBB, its FillStyle and Color,
                                 LineStyle, BorderStyle and BorderColor: NONE, SOLID, ...)
@@ -257,6 +259,15 @@ def dump_lo(office, doc, out):
                 line(out, "chartplot", sname, s.Name, chart.FirstDiagram.MissingValueTreatment, ";".join(values))
             except Exception as e:
                 line(out, "chartplot", sname, s.Name, "unreadable", str(e))
+            labels = []
+            for cs in chart.FirstDiagram.CoordinateSystems:
+                try:
+                    categories = cs.getAxisByDimension(0, 0).getScaleData().Categories
+                    if categories is not None:
+                        labels.extend(categories.Values.TextualData)
+                except Exception:
+                    pass
+            line(out, "chartcats", sname, s.Name, ",".join(labels))
             drawn = []
             for cs in chart.FirstDiagram.CoordinateSystems:
                 for ct in cs.ChartTypes:

@@ -184,6 +184,14 @@ public:
     void Copy();
     void Cut();
     void Paste();
+    // The copied or cut cells while the sheet frames them (an empty range
+    // when none): a cut's frame lasts until its paste or anything else
+    // changes the workbooks, a copy's until Esc, an entry begun, an edit
+    // other than its own paste, Undo or Redo, and either until another copy
+    // takes the clipboard.
+    qelxl::Range MarkedCopy() const;
+    // Esc, an entry begun: the frame ends, and a pending cut with it.
+    void EndCopyMark();
 
     // Moving around: Find and Replace, Go To (and the Name Box). Each tells
     // the person what it could not do and returns false then.
@@ -274,12 +282,16 @@ private:
     void Restructured();
     // A pending cut ends: Paste has nothing to move.
     void EndCut();
+    // Whether the workbooks changed since the pending cut (none: false).
+    bool CutOutdated() const;
     // Whether the system clipboard still holds this window's last copy.
     bool ClipboardHoldsCopy() const;
     // Paste of the copied (or cut) cells, and of what another program put on
     // the clipboard; false when nothing changed.
     bool PasteCopied();
     bool PasteOffered();
+    // After a paste: the cells it filled are selected on the sheet shown.
+    void SelectPasted(const qelxl::Range& cells);
     // An entry of the user's path: true, its changes shown, when it went in.
     bool Entered(qelxl::EntryResult result);
     // Lines of a method worksheet: its own command runs (`done`: it ran) or
@@ -380,6 +392,8 @@ private:
     // Set while the cells copied are cut: the workbooks as they were then.
     // Any change since ends the cut.
     std::unique_ptr<ChangeMark> cut_;
+    // The copied cells are framed on their sheet (see MarkedCopy).
+    bool marked_ = false;
     bool outOfDate_ = false;
     bool running_ = false; // a command of the window runs
     bool followQueued_ = false;

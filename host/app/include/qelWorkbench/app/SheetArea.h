@@ -161,6 +161,14 @@ public:
     // How the window runs what the person does here (a key, a click) as a
     // command, in its trap; unset, it is just run.
     std::function<void(CommandRun)> runAsCommand;
+    // The cells a copy or cut took, framed with a dashed line while the
+    // window says so (an empty range: none); Esc and an entry begun in a
+    // cell end the frame through `endCopyMark`.
+    std::function<qelxl::Range()> copyMark;
+    std::function<void()> endCopyMark;
+    // Paints the frame again where it stood and where it stands now, when
+    // the window's answer changed since it was last followed.
+    void FollowCopyMark();
 
 signals:
     // The selection, the active cell or its content changed.
@@ -199,6 +207,11 @@ private:
     QRegion SelectionRegion() const;
     void PaintHeadings(QPainter& p, const SheetLayout& layout);
     void PaintSelection(QPainter& p, const SheetLayout& layout);
+    void PaintCopyMark(QPainter& p, const SheetLayout& layout);
+    // The cells of the copy's frame on the sheet shown, if it has one there.
+    std::optional<qelxl::Area> CopyMarkHere() const;
+    // Esc, an entry begun: the copy's frame ends.
+    void EndCopyMark();
     void PaintComment(QPainter& p, const SheetLayout& layout);
     void PlaceEditor();
     void EnsureVisible(long row, long column);
@@ -289,6 +302,8 @@ private:
     std::optional<long> tabRunColumn_; // where the run of Tabs began
     bool tabbing_ = false;
     std::optional<std::pair<long, long>> hover_;
+    // The copy's frame as last followed: its sheet and cells.
+    std::optional<std::pair<const qelxl::Worksheet*, qelxl::Area>> markFollowed_;
     std::unique_ptr<Drag> drag_;
 };
 

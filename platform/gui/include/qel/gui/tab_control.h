@@ -21,7 +21,9 @@ class qelTabControl;
 class qelTab {
 public:
     const QString& Key() const { return key_; }
-    QString Caption() const;
+    // The caption as written: a person's own text (a template's column
+    // label), each "&" shown as itself and none an access key.
+    const QString& Caption() const { return caption_; }
     void Caption(const QString& caption);
     // Selecting a tab from code raises `TabSelected`, even when it was already selected.
     bool Selected() const;
@@ -35,10 +37,11 @@ public:
 
 private:
     friend class qelTabControl;
-    qelTab(qelTabControl* owner, QString key, int image)
-        : owner_(owner), key_(std::move(key)), image_(image) {}
+    qelTab(qelTabControl* owner, QString key, QString caption, int image)
+        : owner_(owner), key_(std::move(key)), caption_(std::move(caption)), image_(image) {}
     qelTabControl* owner_;
     QString key_;
+    QString caption_;
     int image_;
 };
 
