@@ -13,10 +13,12 @@
 #include "textruns.h"
 
 #include "qel/error.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace qel::xlsx::detail {
 
@@ -42,8 +44,9 @@ Place PlaceOf(Worksheet& ws, const pugi::xml_node& anchor) {
     std::string_view kind = Local(anchor);
     double x2 = 0, y2 = 0;
     if (kind == "twoCellAnchor") {
-        PointOf(ws, ReadAnchor(Child(anchor, "from")), p.left, p.top);
-        PointOf(ws, ReadAnchor(Child(anchor, "to")), x2, y2);
+        const auto [columns, rows] = SpansOf(ReadAnchor(Child(anchor, "from")), ReadAnchor(Child(anchor, "to")));
+        std::tie(p.left, x2) = SpanEdges(ws, false, columns);
+        std::tie(p.top, y2) = SpanEdges(ws, true, rows);
     } else {
         if (kind == "oneCellAnchor") {
             PointOf(ws, ReadAnchor(Child(anchor, "from")), p.left, p.top);
@@ -119,6 +122,14 @@ private:
             if (l != "from" && l != "to" && l != "pos" && l != "ext" && l != "clientData") object = c;
         }
         if (!object) return;
+        // An object that moves but keeps its size keeps it over hidden lines
+        // too: the size its frame gives.
+        if (const long placement = PlacementOf(anchor);
+            placement == xlMove && !(SpansKept(anchor, placement, p.left, p.top, p.width, p.height) == KeptSpans{}))
+            if (pugi::xml_node ext = Child(FrameOf(object), "ext"); ext.attribute("cx").as_double() > 0) {
+                p.width = ext.attribute("cx").as_double() / kEmuPerPoint;
+                p.height = ext.attribute("cy").as_double() / kEmuPerPoint;
+            }
         pugi::xml_node nv = NonVisual(object);
         const Seen seen{position, nv.attribute("id").as_int(-1)};
         std::string name = nv.attribute("name").value();
@@ -137,8 +148,9 @@ private:
             if (Shape* s = AutoShape(object, p)) {
                 Finish(*s, object, name, visible, locked);
                 s->Placement = PlacementOf(anchor);
+                s->Anchored = SpansKept(anchor, s->Placement, s->Left, s->Top, s->Width, s->Height);
                 auto read = std::make_shared<ModelledAsRead>();
-                AsRead(*read, anchor, seen, s->Left, s->Top, s->Width, s->Height);
+                AsRead(*read, anchor, seen, s->Left, s->Top, s->Width, s->Height, s->Anchored);
                 read->name = s->Name();
                 read->written = name;
                 read->visible = s->Visible;
@@ -153,8 +165,9 @@ private:
             if (Shape* s = Picture(object, p)) {
                 Finish(*s, object, name, visible, locked);
                 s->Placement = PlacementOf(anchor);
+                s->Anchored = SpansKept(anchor, s->Placement, s->Left, s->Top, s->Width, s->Height);
                 auto read = std::make_shared<ModelledAsRead>();
-                AsRead(*read, anchor, seen, s->Left, s->Top, s->Width, s->Height);
+                AsRead(*read, anchor, seen, s->Left, s->Top, s->Width, s->Height, s->Anchored);
                 read->name = s->Name();
                 read->written = name;
                 read->visible = s->Visible;
@@ -172,6 +185,7 @@ private:
                                locked)) {
                 ChartObject& c = ws_.ChartObjects().Item(ws_.ChartObjects().Count());
                 c.Placement = PlacementOf(anchor);
+                c.Anchored = SpansKept(anchor, c.Placement, c.Left, c.Top, c.Width, c.Height);
                 ChartAsReadBy(anchor, seen, name, *r, c);
                 return;
             }
@@ -182,9 +196,18 @@ private:
         }
     }
 
+    // An object with an edge in a hidden line keeps the cells the file
+    // anchors it to, which its place cannot tell.
+    KeptSpans SpansKept(const pugi::xml_node& anchor, long placement, double left, double top, double width,
+                        double height) {
+        if (Local(anchor) != "twoCellAnchor" || placement == xlFreeFloating) return {};
+        const auto [columns, rows] = SpansOf(ReadAnchor(Child(anchor, "from")), ReadAnchor(Child(anchor, "to")));
+        return {KeptSpanOf(ws_, true, rows, top, height), KeptSpanOf(ws_, false, columns, left, width)};
+    }
+
     // The anchor as read, where it stands and where the object stood.
     void AsRead(DrawnAsRead& read, const pugi::xml_node& anchor, const Seen& seen, double left, double top,
-                double width, double height) {
+                double width, double height, const KeptSpans& anchored) {
         read.position = seen.position;
         read.id = seen.id;
         read.anchor = ctx_.opaque->Capture(anchor, part_, rels_);
@@ -192,13 +215,14 @@ private:
         read.top = static_cast<float>(top);
         read.width = static_cast<float>(width);
         read.height = static_cast<float>(height);
+        read.cells = AnchorsOf(ws_, anchored, read.left, read.top, read.width, read.height);
     }
 
     // A chart read into the engine keeps its part and anchor as read.
     void ChartAsReadBy(const pugi::xml_node& anchor, const Seen& seen, const std::string& written,
                        const Relationship& rel, ChartObject& c) {
         auto read = std::make_shared<ChartAsRead>();
-        AsRead(*read, anchor, seen, c.Left, c.Top, c.Width, c.Height);
+        AsRead(*read, anchor, seen, c.Left, c.Top, c.Width, c.Height, c.Anchored);
         for (const OpaqueRel& r : read->anchor.rels)
             if (r.id == rel.id) read->part = r.part;
         if (!read->part) return;
@@ -225,7 +249,9 @@ private:
     void Keep(const pugi::xml_node& anchor, const Place& p, const Seen& seen, const char* what,
               const std::string& name = "", bool visible = true, std::string kind = {}) {
         auto kept = std::make_shared<OpaqueDrawingObject>();
-        AsRead(*kept, anchor, seen, p.left, p.top, p.width, p.height);
+        const long placement = PlacementOf(anchor);
+        const KeptSpans anchored = SpansKept(anchor, placement, p.left, p.top, p.width, p.height);
+        AsRead(*kept, anchor, seen, p.left, p.top, p.width, p.height, anchored);
         kept->description = what;
         long type = std::strcmp(what, "group") == 0     ? msoGroup
                     : std::strcmp(what, "chart") == 0   ? msoChart
@@ -239,7 +265,8 @@ private:
                 if (rel::Kind(r.type) == "chart" && r.part) s.References = ChartReferences(*r.part);
         if (!name.empty()) Rename(s, name);
         s.Visible = visible;
-        s.Placement = PlacementOf(anchor);
+        s.Placement = placement;
+        s.Anchored = anchored;
         // An object the file names nothing is found by what it is and where.
         const CellAnchor corner = AnchorOf(ws_, p.left, p.top);
         const std::string called =

@@ -121,6 +121,7 @@ pugi::xml_node NonVisualOf(const pugi::xml_node& object) {
 // in points, a new name, a new visibility, another id (-1: the one read).
 struct AnchorChange {
     const float* place = nullptr; // left, top, width, height
+    KeptSpans anchored;           // the object's, for its anchor's cells
     const std::string* name = nullptr;
     std::optional<bool> visible;
     long id = -1;
@@ -144,8 +145,9 @@ std::string PatchedAnchor(Worksheet& ws, const std::string& xml, const AnchorCha
             for (auto [name, value] : parts)
                 if (pugi::xml_node c = Child(n, name)) c.text().set(std::to_string(value).c_str());
         };
-        if (pugi::xml_node from = Child(anchor, "from")) setCell(from, AnchorOf(ws, left, top));
-        if (pugi::xml_node to = Child(anchor, "to")) setCell(to, AnchorOf(ws, left + width, top + height));
+        const auto [fromCell, toCell] = AnchorsOf(ws, change.anchored, left, top, width, height);
+        if (pugi::xml_node from = Child(anchor, "from")) setCell(from, fromCell);
+        if (pugi::xml_node to = Child(anchor, "to")) setCell(to, toCell);
         auto set = [](pugi::xml_node n, const char* a, const char* b, double x, double y) {
             if (!n) return;
             n.attribute(a).set_value(std::to_string(Emu(x)).c_str());
@@ -153,10 +155,7 @@ std::string PatchedAnchor(Worksheet& ws, const std::string& xml, const AnchorCha
         };
         set(Child(anchor, "pos"), "x", "y", left, top);
         set(Child(anchor, "ext"), "cx", "cy", width, height);
-        pugi::xml_node frame = Child(object, "xfrm");
-        if (!frame)
-            for (pugi::xml_node c : object.children())
-                if (Local(c) == "spPr" || Local(c) == "grpSpPr") frame = Child(c, "xfrm");
+        const pugi::xml_node frame = FrameOf(object);
         set(Child(frame, "off"), "x", "y", left, top);
         set(Child(frame, "ext"), "cx", "cy", width, height);
     }
@@ -426,17 +425,20 @@ private:
             for (OpaqueRel& r : anchor.rels)
                 if (rel::Kind(r.type) == "chart")
                     r.part = ctx_.opaque.Unwritten(RefreshedChartPart(r.part, ctx_.book, s.References));
-        Patched(anchor, *kept, {s.Left, s.Top, s.Width, s.Height}, {});
+        AnchorChange change;
+        change.anchored = s.Anchored;
+        Patched(anchor, *kept, {s.Left, s.Top, s.Width, s.Height}, change);
     }
 
     // An anchor as read, with what changed of its object since: its place,
     // name, visibility, id.
     void AsRead(const OpaqueXml& anchor, const ModelledAsRead& read, const std::string& name, bool visible,
-                const float (&now)[4]) {
+                const float (&now)[4], const KeptSpans& anchored) {
         const bool renamed = name != read.name;
         ctx_.places.push_back(
             ExactPlace{index_, renamed ? name : read.written, now[0], now[1], now[2], now[3]});
         AnchorChange change;
+        change.anchored = anchored;
         if (renamed) change.name = &name;
         if (visible != read.visible) change.visible = visible;
         Patched(anchor, read, now, change);
@@ -446,20 +448,22 @@ private:
     // place (`now`) and id.
     void Patched(const OpaqueXml& anchor, const DrawnAsRead& read, const float (&now)[4],
                  AnchorChange change) {
-        if (now[0] != read.left || now[1] != read.top || now[2] != read.width || now[3] != read.height)
+        if (now[0] != read.left || now[1] != read.top || now[2] != read.width || now[3] != read.height ||
+            AnchorsOf(ws_, change.anchored, now[0], now[1], now[2], now[3]) != read.cells)
             change.place = now;
         if (id_ != read.id) change.id = id_;
         w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(anchor, part_, rels_, kHost), change));
     }
 
-    void Place(const std::string& name, double l, double t, double wd, double ht,
-               long placement = xlMoveAndSize) {
+    void Place(const std::string& name, double l, double t, double wd, double ht, long placement,
+               const KeptSpans& anchored) {
         ctx_.places.push_back(ExactPlace{index_, name, l, t, wd, ht});
         w_.Start("xdr:twoCellAnchor");
         if (placement == xlFreeFloating) w_.Attr("editAs", "absolute");
         if (placement == xlMove) w_.Attr("editAs", "oneCell");
-        Anchor(w_, "xdr:from", AnchorOf(ws_, l, t));
-        Anchor(w_, "xdr:to", AnchorOf(ws_, l + wd, t + ht));
+        const auto [from, to] = AnchorsOf(ws_, anchored, l, t, wd, ht);
+        Anchor(w_, "xdr:from", from);
+        Anchor(w_, "xdr:to", to);
     }
     void ClientData(bool locked) {
         w_.Start("xdr:clientData");
@@ -479,10 +483,10 @@ private:
         const float now[4] = {s.Left, s.Top, s.Width, s.Height};
         if (const auto* read = dynamic_cast<const ModelledAsRead*>(s.FileRecord().get());
             read && !read->anchor.xml.empty() && AnchorState(s) == read->state) {
-            AsRead(read->anchor, *read, s.Name(), s.Visible, now);
+            AsRead(read->anchor, *read, s.Name(), s.Visible, now, s.Anchored);
             return;
         }
-        Place(s.Name(), s.Left, s.Top, s.Width, s.Height, s.Placement);
+        Place(s.Name(), s.Left, s.Top, s.Width, s.Height, s.Placement, s.Anchored);
         std::string media = ctx_.Media(s.PictureData());
         w_.Start("xdr:pic");
         w_.Attr("macro", s.OnAction);
@@ -509,10 +513,10 @@ private:
         const float now[4] = {s.Left, s.Top, s.Width, s.Height};
         if (const auto* read = dynamic_cast<const ModelledAsRead*>(s.FileRecord().get());
             read && !read->anchor.xml.empty() && ShapeXml(s) == read->state) {
-            AsRead(read->anchor, *read, s.Name(), s.Visible, now);
+            AsRead(read->anchor, *read, s.Name(), s.Visible, now, s.Anchored);
             return;
         }
-        Place(s.Name(), s.Left, s.Top, s.Width, s.Height, s.Placement);
+        Place(s.Name(), s.Left, s.Top, s.Width, s.Height, s.Placement, s.Anchored);
         ShapeElement(w_, s, [&] { NonVisual(s.Name(), s.Visible); }, true);
         ClientData(s.Locked);
     }
@@ -540,10 +544,10 @@ private:
                 if (r.part == read->part) r.part = chart;
             const float now[4] = {static_cast<float>(c.Left), static_cast<float>(c.Top),
                                   static_cast<float>(c.Width), static_cast<float>(c.Height)};
-            AsRead(anchor, *read, c.Name, c.Visible, now);
+            AsRead(anchor, *read, c.Name, c.Visible, now, c.Anchored);
             return;
         }
-        Place(c.Name, c.Left, c.Top, c.Width, c.Height, c.Placement);
+        Place(c.Name, c.Left, c.Top, c.Width, c.Height, c.Placement, c.Anchored);
         w_.Start("xdr:graphicFrame");
         w_.Attr("macro", "");
         w_.Start("xdr:nvGraphicFramePr");

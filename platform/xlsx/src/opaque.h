@@ -6,6 +6,7 @@
 // fragments' relationship ids rewritten to the new ones.
 #pragma once
 
+#include "anchors.h"
 #include "package.h"
 
 #include "qel/sheet/shapes.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::xlsx::detail {
@@ -52,6 +54,9 @@ struct DrawnAsRead : qelxl::ForeignObject {
     long position = -1, id = -1;
     OpaqueXml anchor; // empty: the object is written anew
     float left = 0, top = 0, width = 0, height = 0;
+    // The anchor's cells as the object's place gave them then: lines resized,
+    // hidden or shown since under an object that stayed move them.
+    std::pair<CellAnchor, CellAnchor> cells;
 };
 
 // A drawing object of a kind the engine does not model travels inside the

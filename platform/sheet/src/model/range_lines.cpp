@@ -13,36 +13,6 @@ double LineSize(const SheetStore& st, bool rows, long line, double standard) {
     const LineInfo* li = st.Line(rows, line);
     return !li || li->size < 0 ? standard : li->size;
 }
-// Drawing objects and charts over lines first..last follow the new sizes that
-// `change` gives those lines. Only lines up to the farthest object matter.
-void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::function<void()>& change) {
-    SheetObjects& so = ws.Objects();
-    double reach = -1;
-    for (Shape* s : so.Shapes.InZOrder())
-        reach = std::max(reach, static_cast<double>(rows ? s->Top + s->Height : s->Left + s->Width));
-    for (long i = 1; i <= so.ChartObjects.Count(); ++i) {
-        const ChartObject& c = so.ChartObjects.Item(i);
-        reach = std::max(reach, rows ? c.Top + c.Height : c.Left + c.Width);
-    }
-    auto size = [&](long k) { return rows ? Height(ws.Rows(k)) : Width(ws.Columns(k)); };
-    // Lines that start below every object move none.
-    const double start = reach >= 0 ? LineStart(ws, rows, first) : 0;
-    std::vector<double> before;
-    for (double at = start; reach >= 0 && first + static_cast<long>(before.size()) <= last && at <= reach;) {
-        before.push_back(size(first + static_cast<long>(before.size())));
-        at += before.back();
-    }
-    change();
-    double at = start;
-    for (size_t i = 0; i < before.size(); ++i) {
-        double now = size(first + static_cast<long>(i)), old = before[i];
-        // An object ending with a line that grows stretches with it; a line
-        // that was hidden has no object ending with it.
-        if (now != old) so.FollowLines(rows, at + std::min(now, old), now - old, old > 0);
-        at += now;
-    }
-}
-
 // Returns whether some line came to be hidden or shown by it.
 bool SetLineSize(SheetStore& st, bool rows, long first, long last, double size) {
     bool shown = false;
@@ -68,8 +38,8 @@ void Range::SetRowHeight(double points) const {
         qel::Raise(1004, "Range", "Unable to set the RowHeight property of the Range class");
     for (const Area& a : areas_) {
         bool shown = false;
-        FollowResize(ws, true, a.row1, a.row2,
-                     [&] { shown = SetLineSize(sheet_->Store(), true, a.row1, a.row2, points); });
+        ws.Objects().FollowResizedLines(
+            true, [&] { shown = SetLineSize(sheet_->Store(), true, a.row1, a.row2, points); });
         if (shown) ws.Parent().GetEngine().RowsShown(ws.Id(), a.row1, a.row2);
     }
 }
@@ -84,8 +54,8 @@ void Range::SetColumnWidth(double width) const {
         (ws.ProtectContents() && !ws.ProtectionMode() && !LinesAllowed(ws, false, LineEdit::Format)))
         qel::Raise(1004, "Range", "Unable to set the ColumnWidth property of the Range class");
     for (const Area& a : areas_)
-        FollowResize(ws, false, a.col1, a.col2,
-                     [&] { SetLineSize(sheet_->Store(), false, a.col1, a.col2, width); });
+        ws.Objects().FollowResizedLines(false,
+                                        [&] { SetLineSize(sheet_->Store(), false, a.col1, a.col2, width); });
 }
 
 bool Range::Hidden() const {
@@ -112,12 +82,12 @@ void Range::SetHidden(bool hidden) const {
     SheetStore& st = sheet_->Store();
     for (const Area& a : areas_) {
         if (WholeColumns(a) && !WholeRows(a)) {
-            FollowResize(ws, false, a.col1, a.col2, [&] {
+            ws.Objects().FollowResizedLines(false, [&] {
                 for (long c = a.col1; c <= a.col2; ++c)
                     st.ChangeLine(false, c, [&](LineInfo& li) { li.hidden = hidden; });
             });
         } else if (WholeRows(a)) {
-            FollowResize(ws, true, a.row1, a.row2, [&] {
+            ws.Objects().FollowResizedLines(true, [&] {
                 for (long r = a.row1; r <= a.row2; ++r)
                     st.ChangeLine(true, r, [&](LineInfo& li) { li.hidden = hidden; });
             });

@@ -501,6 +501,20 @@ void Chart::Scale(double width, double height) {
     PlotArea.Clamp();
 }
 
+ChartLayout Chart::Layout() const {
+    return {ChartArea.Width, ChartArea.Height, PlotArea.Left, PlotArea.Top, PlotArea.Width, PlotArea.Height};
+}
+
+void Chart::ScaleFrom(const ChartLayout& layout, double width, double height) {
+    ChartArea.Width = layout.width;
+    ChartArea.Height = layout.height;
+    PlotArea.Left = layout.plotLeft;
+    PlotArea.Top = layout.plotTop;
+    PlotArea.Width = layout.plotWidth;
+    PlotArea.Height = layout.plotHeight;
+    Scale(width, height);
+}
+
 void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet) {
     Assign(src);
     RewriteReferences([&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
@@ -541,6 +555,8 @@ ChartObject::ChartObject(Workbook& book, double left, double top, double width, 
     for (Counted<bool>* flag : {&Visible, &Locked, &ProtectChartObject})
         flag->Bind(&sink_);
     Placement.Bind(&sink_);
+    Anchored.Bind(&sink_);
+    Scaling.Bind(&sink_);
 }
 
 void ChartObject::SetWidth(double w) {
@@ -558,7 +574,8 @@ void ChartObject::KeepForUndo() {
         chart->Assign(*chart_);
         return [this, name = Name.get(), left = Left.get(), top = Top.get(), width = Width.get(),
                 height = Height.get(), visible = Visible.get(), locked = Locked.get(),
-                protect = ProtectChartObject.get(), border = border_, chart, file = fileRecord_] {
+                protect = ProtectChartObject.get(), anchored = Anchored.get(), scaling = Scaling.get(), border = border_, chart,
+                file = fileRecord_] {
             KeepForUndo();
             Name = name;
             Left = left;
@@ -568,6 +585,8 @@ void ChartObject::KeepForUndo() {
             Visible = visible;
             Locked = locked;
             ProtectChartObject = protect;
+            Anchored = anchored;
+            Scaling = scaling;
             border_ = border;
             chart_->Assign(*chart);
             fileRecord_ = file;
@@ -649,6 +668,8 @@ void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromShee
         c->Locked = o->Locked;
         c->ProtectChartObject = o->ProtectChartObject;
         c->Placement = o->Placement;
+        c->Anchored = o->Anchored;
+        c->Scaling = o->Scaling;
         c->border_ = o->border_;
         c->SetFileRecord(o->FileRecord());
         c->chart_->CopyFrom(*o->chart_, fromSheet, toSheet);

@@ -86,6 +86,7 @@ Shape::Shape() {
     OnAction.Bind(&sink_);
     Adjustments.Bind(&sink_);
     Placement.Bind(&sink_);
+    Anchored.Bind(&sink_);
 }
 
 void Shape::FitToText() {

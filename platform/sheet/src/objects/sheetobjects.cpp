@@ -4,13 +4,16 @@
 
 #include "qel/error.h"
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sorting.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -473,41 +476,102 @@ void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
 
 namespace {
 // A point on the edit's axis after lines at `at` moved by `delta` points; an
-// end point exactly at an insertion stays (the object ends above it), unless
-// the space comes from a line growing that the object ends with.
-double Moved(double p, double at, double delta, bool isEnd, bool endsFollow) {
-    if (delta > 0) return p > at || (p == at && (!isEnd || endsFollow)) ? p + delta : p;
+// end point exactly at an insertion stays (the object ends above it).
+double Moved(double p, double at, double delta, bool isEnd) {
+    if (delta > 0) return p > at || (p == at && !isEnd) ? p + delta : p;
     double end = at - delta;
     return p >= end ? p + delta : p > at ? at : p;
 }
-template <class T> void Span(T& start, T& size, double at, double delta, bool endsFollow) {
+template <class T> void Span(T& start, T& size, double at, double delta) {
     double s = static_cast<double>(start), e = s + static_cast<double>(size);
-    double ns = Moved(s, at, delta, false, endsFollow),
-           ne = std::max(ns, Moved(e, at, delta, true, endsFollow));
+    double ns = Moved(s, at, delta, false), ne = std::max(ns, Moved(e, at, delta, true));
     start = static_cast<T>(ns);
     size = static_cast<T>(ne - ns);
 }
 // An object of `placement` (a shape's, a chart's): one anchored to the page
 // stays where it is; one that moves only keeps its size.
-template <class T> void FollowPlaced(long placement, T& start, T& size, double at, double delta, bool endsFollow) {
+template <class T> void FollowPlaced(long placement, T& start, T& size, double at, double delta) {
     if (placement == xlFreeFloating) return;
     T kept = 0;
-    Span(start, placement == xlMove ? kept : size, at, delta, endsFollow);
+    Span(start, placement == xlMove ? kept : size, at, delta);
+}
+
+// An object's span on the axis and its edges in points, before lines change.
+struct HeldSpan {
+    LineSpan span;
+    std::pair<double, double> edges;
+};
+
+template <class Object> HeldSpan Hold(Worksheet& ws, bool rows, const Object& o) {
+    const KeptSpans& kept = o.Anchored;
+    const double start = rows ? o.Top : o.Left, size = rows ? o.Height : o.Width;
+    const LineSpan span = AnchoredSpan(ws, rows, rows ? kept.rows : kept.columns, start, size);
+    return {span, SpanEdges(ws, rows, span)};
+}
+
+// The object's place from its span on the lines as they are now; a place the
+// change left alone is not written again. Returns whether its size changed.
+template <class Object> bool Replace(Worksheet& ws, bool rows, Object& o, const HeldSpan& held) {
+    if (o.Placement == xlFreeFloating) return false;
+    auto& start = rows ? o.Top : o.Left;
+    auto& size = rows ? o.Height : o.Width;
+    using T = std::decay_t<decltype(start.get())>;
+    const std::pair<double, double> now = SpanEdges(ws, rows, held.span);
+    if (now.first != held.edges.first) start = static_cast<T>(now.first);
+    bool resized = false;
+    if (o.Placement == xlMoveAndSize && now.second - now.first != held.edges.second - held.edges.first) {
+        size = static_cast<T>(now.second - now.first);
+        resized = true;
+    }
+    KeptSpans kept = o.Anchored;
+    (rows ? kept.rows : kept.columns) = KeptSpanOf(ws, rows, held.span, start, size);
+    o.Anchored = kept;
+    return resized;
 }
 } // namespace
 
-void SheetObjects::FollowLines(bool rows, double at, double delta, bool endsFollow) {
+void SheetObjects::FollowResizedLines(bool rows, const std::function<void()>& change) {
+    Worksheet& ws = *sheet_;
+    const std::vector<Shape*> shapes = Shapes.InZOrder();
+    std::vector<HeldSpan> held;
+    for (const Shape* s : shapes)
+        held.push_back(Hold(ws, rows, *s));
+    for (long i = 1; i <= ChartObjects.Count(); ++i)
+        held.push_back(Hold(ws, rows, ChartObjects.Item(i)));
+    change();
+    size_t k = 0;
+    for (Shape* s : shapes)
+        Replace(ws, rows, *s, held[k++]);
+    for (long i = 1; i <= ChartObjects.Count(); ++i) {
+        ChartObject& c = ChartObjects.Item(i);
+        const ChartLayout was = std::as_const(c).Chart().Layout();
+        if (!Replace(ws, rows, c, held[k++])) continue;
+        // The chart scales from its layout before the lines first resized it,
+        // not step by step, so that it comes back exactly at that size;
+        // unless it was changed since.
+        const std::optional<ChartScaling> scaling = c.Scaling;
+        const ChartLayout from = scaling && scaling->to == was ? scaling->from : was;
+        c.Chart().ScaleFrom(from, c.Width, c.Height);
+        const ChartLayout to = std::as_const(c).Chart().Layout();
+        if (to.width == from.width && to.height == from.height)
+            c.Scaling = std::nullopt;
+        else
+            c.Scaling = ChartScaling{from, to};
+    }
+}
+
+void SheetObjects::FollowLines(bool rows, double at, double delta) {
     if (delta == 0) return;
     for (Shape* s : Shapes.InZOrder()) {
         float start = rows ? s->Top : s->Left, size = rows ? s->Height : s->Width;
-        FollowPlaced(s->Placement, start, size, at, delta, endsFollow);
+        FollowPlaced(s->Placement, start, size, at, delta);
         (rows ? s->Top : s->Left) = start;
         (rows ? s->Height : s->Width) = size;
     }
     for (long i = 1; i <= ChartObjects.Count(); ++i) {
         ChartObject& c = ChartObjects.Item(i);
         double start = rows ? c.Top : c.Left, size = rows ? c.Height : c.Width;
-        FollowPlaced(c.Placement, start, size, at, delta, endsFollow);
+        FollowPlaced(c.Placement, start, size, at, delta);
         (rows ? c.Top : c.Left) = start;
         if (size != (rows ? c.Height : c.Width)) {
             (rows ? c.Height : c.Width) = size;

@@ -5,6 +5,7 @@
 
 #include "qel/sheet/cellformat.h"
 #include "qel/sheet/counted.h"
+#include "qel/sheet/linespan.h"
 #include "qel/sheet/sheet.h"
 #include "qel/variant.h"
 
@@ -171,6 +172,21 @@ struct ChartAreaFormat : ChartFrame {
 
 class Chart;
 
+// The sizes that scale with a chart: its chart area's, and its plot area's
+// frame.
+struct ChartLayout {
+    double width = 0, height = 0;
+    double plotLeft = 0, plotTop = 0, plotWidth = 0, plotHeight = 0;
+    friend bool operator==(const ChartLayout&, const ChartLayout&) = default;
+};
+
+// A chart resized by the lines under it: its layout before, which it is
+// scaled from while it is another size, and the layout that gave.
+struct ChartScaling {
+    ChartLayout from, to;
+    friend bool operator==(const ChartScaling&, const ChartScaling&) = default;
+};
+
 // The plot area: its outer rectangle is kept inside the chart area; the inner
 // one (where the data is drawn) leaves room for the axis labels that are shown.
 class PlotAreaFormat : public ChartFrame {
@@ -261,6 +277,9 @@ public:
     // A new size with the plot area scaled along (the chart follows the cells
     // under it).
     void Scale(double width, double height);
+    ChartLayout Layout() const;
+    // `layout` scaled to the new size: at the layout's own size, exactly it.
+    void ScaleFrom(const ChartLayout& layout, double width, double height);
     // Every reference (the series', the title's, the others) follows the edit.
     void Follow(const FormulaEdit& e);
     // Takes over `src`'s type, formats and series; references to the sheet
@@ -296,6 +315,12 @@ public:
     // xlMoveAndSize, xlMove or xlFreeFloating: what inserted, deleted and
     // resized lines do to the chart, as to a shape.
     Counted<long> Placement{xlMoveAndSize};
+    // The cells its edges were anchored to, kept while lines they fall in are hidden.
+    Counted<KeptSpans> Anchored;
+    // Set while lines under it keep it at another size than before they were
+    // resized, hidden or shown, so that the chart comes back exactly as it was
+    // at that size.
+    Counted<std::optional<ChartScaling>> Scaling;
     BorderFormat& Border() {
         sink_.Writing();
         sink_.Count();

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qelxl {
@@ -147,6 +148,20 @@ double Width(const Range& r);
 // Where row (or column) `line` starts, in points from the sheet's top (left)
 // edge; lines past the last start where the last one ends.
 double LineStart(Worksheet& ws, bool rows, long line);
+// The lines an object from `start` for `size` points along the rows (or the
+// columns) falls in as they lie now. A start at the border of two lines falls
+// in the line after it; an end there in the first line that starts at it, so
+// that an object ending above hidden lines does not grow when they are shown.
+LineSpan SpanAt(Worksheet& ws, bool rows, double start, double size);
+// The span an object at start..size keeps, while it is still there; else the
+// one its points give.
+LineSpan AnchoredSpan(Worksheet& ws, bool rows, const std::optional<KeptSpan>& kept, double start, double size);
+// A span's edges in points. An offset stops at the end of its line, so an
+// edge in a hidden line lies where the line would be.
+std::pair<double, double> SpanEdges(Worksheet& ws, bool rows, const LineSpan& span);
+// What an object at start..size keeps of `span`: all of it while a line its
+// edges fall in is hidden, when its points no longer tell where it was.
+std::optional<KeptSpan> KeptSpanOf(Worksheet& ws, bool rows, const LineSpan& span, double start, double size);
 double Height(const Range& r);
 // Points of a column width given in characters of the standard font.
 double ColumnWidthPoints(double characters);

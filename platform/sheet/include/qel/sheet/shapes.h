@@ -5,6 +5,7 @@
 
 #include "qel/sheet/cellformat.h"
 #include "qel/sheet/counted.h"
+#include "qel/sheet/linespan.h"
 
 #include <cstdint>
 #include <memory>
@@ -166,6 +167,8 @@ public:
     // xlMoveAndSize, xlMove or xlFreeFloating: what inserted, deleted and
     // resized lines do to the object.
     Counted<long> Placement{xlMoveAndSize};
+    // The cells its edges were anchored to, kept while lines they fall in are hidden.
+    Counted<KeptSpans> Anchored;
     FillFormat Fill;
     LineFormat Line;
     ShadowFormat Shadow;

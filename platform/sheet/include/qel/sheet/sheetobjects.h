@@ -124,9 +124,14 @@ public:
     // Drawing objects and charts move and resize with the whole rows (or
     // columns) under them: lines starting `at` points from the sheet's edge
     // moved by `delta` points (negative: the band of -delta points from `at`
-    // was deleted). With `endsFollow` the space comes from the line ending at
-    // `at` growing, and objects that end with that line grow too.
-    void FollowLines(bool rows, double at, double delta, bool endsFollow = false);
+    // was deleted).
+    void FollowLines(bool rows, double at, double delta);
+    // Drawing objects and charts follow rows (or columns) that `change`
+    // resizes, hides or shows: each edge stays in its line at its offset, or
+    // at the line's end when the line became smaller. Edges in hidden lines
+    // are kept (KeptSpans), so that showing the lines again gives the object
+    // back where it was.
+    void FollowResizedLines(bool rows, const std::function<void()>& change);
 
 private:
     Worksheet* sheet_;
