@@ -55,6 +55,7 @@ struct Engine final : RecalcState, EditWrites {
     // good while the graph's generation stands (the status bar asks often).
     struct CircleMemo {
         uint64_t generation = 0;
+        uint64_t entries = 0; // DepGraph::entries when it was found
         int first = -1;
         std::optional<CircleCell> cell;
     } circleMemo;

@@ -278,6 +278,32 @@ TEST(CircleSearchCost, OneFormulasCircleCostsLittleAtTheEndOfALongChain) {
     EXPECT_FALSE(e.graph.OnCircle(FormulaId(b.ws, "B2")));
 }
 
+// Where no circle stands, lines that move formulas without entering any and
+// formulas taken out leave none to find: the status line's question asks
+// nothing of the workbook again. A formula entered is looked at again.
+TEST(CircleSearchCost, LinesMovedWithoutNewReferencesLeaveNoCircleToSeek) {
+    sheettest::Book b;
+    Inputs(b.ws, 1, 3000);
+    for (long r = 1; r <= 3000; ++r) {
+        b.ws.Cells(r, 2).SetFormula("=A" + Line(r) + "*2");
+        b.ws.Cells(r, 3).SetFormula("=B" + Line(r) + "+1");
+    }
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    e.costs = {};
+    EXPECT_TRUE(qelxl::CircularCell(b.book, &b.ws).IsNothing());
+    EXPECT_GE(e.costs.circleSteps, 3000u) << "the first search meets each formula read";
+    e.costs = {};
+    b.ws.Columns(1).Insert(); // the formulas move to C and D and read B and C
+    b.ws.Rows(5).Delete();
+    EXPECT_TRUE(qelxl::CircularCell(b.book, &b.ws).IsNothing());
+    EXPECT_EQ(e.costs.circleSteps, 0u);
+    b.ws.Range("B10").SetFormula("=D10");
+    const qelxl::Range cell = qelxl::CircularCell(b.book, &b.ws);
+    ASSERT_FALSE(cell.IsNothing());
+    const std::string at = cell.Address(false, false);
+    EXPECT_TRUE(at == "B10" || at == "C10" || at == "D10") << at << " is not on the circle";
+}
+
 // The precedents the search pushes for a column of running totals and one of
 // running maxima over them: with every area walked cell by cell they grow
 // with the square of the rows.

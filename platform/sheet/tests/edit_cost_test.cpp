@@ -6,6 +6,7 @@
 #include "engine.h"
 
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/editrecord.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/rangeformat.h"
 
@@ -132,6 +133,67 @@ TEST(SheetEditCostColumns, AColumnInsertMovesReferencesWithoutCalculating) {
     EXPECT_EQ(c.evaluated, 0u);
     EXPECT_EQ(b.ws.Range("D20").Value(), Variant(2.0 * (18 + 19 + 20)));
 }
+
+// A line edit, its Undo and its Redo, each with the recalculation it causes:
+// the formulas calculated, and afterwards whether the double of a running sum
+// follows the middle one of its three numbers (C20 = 2 * SUM(A18:A20) is
+// 2 * (18 + 100 + 20) once A19 holds 100), wherever the edit put them.
+struct UndoneEdit {
+    const char* name;
+    void (*edit)(Worksheet&);
+    uint64_t evaluated; // by the edit, and again by its Undo and by its Redo
+    // The number and the double after the edit (and the Redo); none where
+    // the edit cut what the sums read.
+    const char* input;
+    const char* reader;
+};
+
+void PrintTo(const UndoneEdit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SheetEditUndoCost : public ::testing::TestWithParam<UndoneEdit> {};
+
+TEST_P(SheetEditUndoCost, MovedReferencesAreUndoneWithoutCalculatingAndStillFollowTheirCells) {
+    const UndoneEdit& u = GetParam();
+    sheettest::Book b;
+    Fill(b.ws, 2000);
+    auto follows = [&](const char* input, const char* reader, const char* step) {
+        b.ws.Range(input).SetValue(Variant(100.0));
+        b.app.Calculate();
+        EXPECT_EQ(b.ws.Range(reader).Value(), Variant(2 * 138.0)) << step;
+        b.ws.Range(input).SetValue(Variant(19.0));
+        b.app.Calculate();
+    };
+    qelxl::EditRecord made, undone;
+    {
+        qelxl::Recorded recording(&made);
+        EXPECT_EQ(Measure(b, [&] { u.edit(b.ws); }).evaluated, u.evaluated) << "the edit";
+    }
+    if (u.input) follows(u.input, u.reader, "after the edit");
+    {
+        qelxl::Recorded recording(&undone);
+        EXPECT_EQ(Measure(b, [&] { made.Undo(); }).evaluated, u.evaluated) << "the Undo";
+    }
+    EXPECT_EQ(b.ws.Range("B20").Formula(), "=SUM(A18:A20)");
+    EXPECT_EQ(b.ws.Range("C20").Formula(), "=B20*2");
+    follows("A19", "C20", "after the Undo");
+    EXPECT_EQ(Measure(b, [&] { undone.Undo(); }).evaluated, u.evaluated) << "the Redo";
+    if (u.input) follows(u.input, u.reader, "after the Redo");
+}
+
+const UndoneEdit kUndoneEdits[] = {
+    // Every formula moves right and reads column A from one column further.
+    {"InsertColumnB", [](Worksheet& ws) { ws.Columns(2).Insert(); }, 0, "A19", "D20"},
+    // Every formula moves down, and so do the cells it reads.
+    {"InsertRow1", [](Worksheet& ws) { ws.Rows(1).Insert(); }, 0, "A20", "C21"},
+    // The sums lose what they read and come back reading it: the 1,998 sums
+    // and their doubles are calculated each time.
+    {"DeleteColumnA", [](Worksheet& ws) { ws.Columns(1).Delete(); }, 3996, nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, SheetEditUndoCost, ::testing::ValuesIn(kUndoneEdits),
+                         [](const ::testing::TestParamInfo<UndoneEdit>& p) { return std::string(p.param.name); });
 
 // The workbook's write counters: a cell for every cell a setter wrote or
 // cleared, a format record for every cell formatted; a merge clears only the

@@ -113,11 +113,12 @@ void LineEdit::Moved() {
     if (Record* record = Record::Open()) record->LinesMoved();
 }
 
-void LineEdit::Consider(int fid) {
+bool LineEdit::Consider(int fid) {
     FormulaRec& r = core_.f[fid];
-    if (!r.alive || r.mark == seen_) return;
+    if (!r.alive || r.mark == seen_) return false;
     r.mark = seen_;
     candidates_.push_back(fid);
+    return true;
 }
 
 void LineEdit::ConsiderBlock(const FormulaRec& r) {
@@ -172,14 +173,13 @@ bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
     return lo > last_ && !(e_.count > 0 && hi + e_.count > end);
 }
 
-void LineEdit::Examine(int fid) {
+void LineEdit::Examine(int fid, const CodePtr* given) {
     ++core_.costs.examined;
     FormulaRec& r = core_.f[fid];
     const int own = r.store->id;
     const Place at = Where(r);
     const Code& code0 = *r.code;
-    const auto given = given_ ? givenCodes_.find(fid) : givenCodes_.end();
-    if (given == givenCodes_.end() && !(code0.absAxes & (1 << axis_)) && RelativeLinesStay(r)) return;
+    if (!given && !(code0.absAxes & (1 << axis_)) && RelativeLinesStay(r)) return;
     long nr = at.row, nc = at.col, nor = at.orow, noc = at.ocol;
     if (own == sheet_) {
         if (!MovePoint(nr, nc, e_)) {
@@ -189,7 +189,7 @@ void LineEdit::Examine(int fid) {
         if (!MovePoint(nor, noc, e_)) nor = nr, noc = nc;
     }
     bool inputs = false;
-    CodePtr code = MapRefs(r.code, at.orow, at.ocol, nor, noc, [&](const AbsRef& a) {
+    auto adjust = [&](const AbsRef& a) {
         if ((a.sheet ? a.sheet : own) != sheet_) return a;
         AbsRef b = AdjustRef(a, e_);
         if (b.kind == RefSpec::Bad || b.r2 - b.r1 != a.r2 - a.r1 || b.c2 - b.c1 != a.c2 - a.c1) inputs = true;
@@ -198,7 +198,8 @@ void LineEdit::Examine(int fid) {
         if (a.kind == (rows_ ? RefSpec::Cols : RefSpec::Rows) && lo <= e_.bandLast && hi >= e_.bandFirst)
             inputs = true;
         return b;
-    });
+    };
+    CodePtr code = MapRefs(r.code, at.orow, at.ocol, nor, noc, adjust, &mapped_);
     // An area that grew or shrank reads other cells even when the compiled form
     // stays (one corner absolute, one moving with the formula). Cells of a band
     // move one by one: they change their keys in the graph, and what reads
@@ -208,10 +209,12 @@ void LineEdit::Examine(int fid) {
     if (given_) {
         // An undo writes back what the edit it takes back rewrote; the others
         // read as they did, and those whose areas the lines stretch or cut
-        // re-enter the graph.
-        if (given != givenCodes_.end()) {
-            code = given->second;
-            inputs = true;
+        // re-enter the graph. What it writes back reads the cells the lines'
+        // move gives (shared codes are one each) unless the edit cut or
+        // stretched what the formula read.
+        if (given) {
+            inputs = inputs || code != *given;
+            code = *given;
         } else if (code != r.code) {
             code = r.code;
             inputs = true;
@@ -228,6 +231,18 @@ void LineEdit::Collect() {
     auto considerCell = [this](long, long, const Cell& cell) {
         if (cell.type == VT::Formula) Consider(static_cast<int>(cell.aux));
     };
+    // An undo's formulas come first, each with the code it writes back, kept
+    // in the order of the candidates; cells of array blocks are taken with
+    // their blocks, which the lines near the edit name by their first cells.
+    if (given_)
+        for (const RecalcState::CodeWas& c : given_->codes)
+            if (const Cell* cell = c.st->Find(c.row, c.col); cell && cell->type == VT::Formula) {
+                const int fid = static_cast<int>(cell->aux);
+                if (f[fid].arows)
+                    givenBlocks_[fid] = c.code;
+                else if (Consider(fid))
+                    givens_.push_back(c.code);
+            }
     SheetRefs& refs = core_.graph.Of(sheet_);
     if (whole_) {
         // Formulas on the lines near the edit whose relative references it
@@ -243,7 +258,10 @@ void LineEdit::Collect() {
                 ++core_.costs.near;
                 const FormulaRec& r = f[fid];
                 if ((rows_ ? r.prow : r.pcol) != p || RelativeLinesStay(r)) return;
-                r.arows ? ConsiderBlock(r) : Consider(fid);
+                if (r.arows)
+                    ConsiderBlock(r);
+                else
+                    Consider(fid);
             });
         }
         // Formulas on deleted lines go, whatever they read.
@@ -261,14 +279,17 @@ void LineEdit::Collect() {
         if (map.Logical(it->first) >= first_) it->second.Visit(f, consider);
         it = it->second.Empty() ? refs.fixed[axis_].erase(it) : std::next(it);
     }
-    if (given_)
+    if (!givenBlocks_.empty())
         for (const RecalcState::CodeWas& c : given_->codes)
-            if (const Cell* cell = c.st->Find(c.row, c.col); cell && cell->type == VT::Formula) {
-                givenCodes_[static_cast<int>(cell->aux)] = c.code;
+            if (const Cell* cell = c.st->Find(c.row, c.col);
+                cell && cell->type == VT::Formula && givenBlocks_.count(static_cast<int>(cell->aux)))
                 Consider(static_cast<int>(cell->aux));
-            }
-    for (int fid : candidates_)
-        Examine(fid);
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        const CodePtr* given = i < givens_.size() ? &givens_[i] : nullptr;
+        if (!given && !givenBlocks_.empty())
+            if (auto it = givenBlocks_.find(candidates_[i]); it != givenBlocks_.end()) given = &it->second;
+        Examine(candidates_[i], given);
+    }
     std::unordered_map<int, CodePtr> givenNames;
     if (given_)
         for (const RecalcState::NameWas& n : given_->names)
@@ -304,8 +325,16 @@ void LineEdit::Unhook() {
         core_.graph.nameUsers.Visit(core_.f, [&](int fid) { nameUsers_.push_back(fid); });
     for (int fid : dying_)
         edits_.Writes().RemoveFormula(fid);
+    // A formula whose references only move with the lines reads the same
+    // cells (keyed by physical place) and the same large areas (their nodes
+    // move with the lines): its entries in the graph stay, only its index
+    // entries are made anew.
     const uint32_t unhooked = seen_ + 1;
     for (const Change& c : changes_) {
+        if (!c.inputs) {
+            core_.graph.Unregister(c.fid);
+            continue;
+        }
         core_.graph.Unhook(c.fid);
         core_.f[c.fid].mark = unhooked;
     }
@@ -396,8 +425,12 @@ void LineEdit::Rehook() {
             kept.codes.push_back({r.store, at.row, at.col, r.code});
         }
         core_.f[c.fid].code = std::move(c.code);
+        if (!c.inputs) {
+            core_.graph.Register(c.fid);
+            continue;
+        }
         core_.graph.Hook(c.fid);
-        if (c.inputs) core_.MarkDirty(c.fid);
+        core_.MarkDirty(c.fid);
     }
     for (int fid : nameUsers_) {
         if (!core_.f[fid].alive) continue;

@@ -92,10 +92,12 @@ private:
     // The cells of the deleted lines (or of those pushed off) go into the
     // record before anything of theirs goes.
     void KeepDropped(long first, long last);
-    void Consider(int fid);
+    // Adds the formula to the candidates unless it is there; false when not added.
+    bool Consider(int fid);
     // Every cell of the array block `r` belongs to.
     void ConsiderBlock(const FormulaRec& r);
-    void Examine(int fid);
+    // `given`: the code an undo writes back, if any.
+    void Examine(int fid, const CodePtr* given);
     bool ReadsMovedBand(int fid) const;
     // A whole-line edit leaves the formula's relative references as they are.
     bool RelativeLinesStay(const FormulaRec& r) const;
@@ -114,7 +116,11 @@ private:
     const long last_; // the last deleted line; first - 1 for an insert
     const bool pushesOff_; // an insert that pushes used lines past the sheet's end
     const Edits::Rewritten* given_; // an undo's: the references to write
-    std::unordered_map<int, CodePtr> givenCodes_; // by formula
+    // An undo's codes: of the first candidates, one each in their order, and
+    // of cells of array blocks by formula.
+    std::vector<CodePtr> givens_;
+    std::unordered_map<int, CodePtr> givenBlocks_;
+    MappedCodes mapped_;
     uint32_t seen_ = 0;
     std::vector<int> candidates_;
     std::vector<int> dying_;

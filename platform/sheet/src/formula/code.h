@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace qelxl::detail {
 
@@ -159,10 +160,29 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
 AbsRef Resolve(const RefSpec& r, long row, long col);
 RefSpec Encode(const AbsRef& a, long row, long col, uint8_t noDep, uint8_t quoted);
 bool InBounds(const AbsRef& a);
+// The codes MapRefs made while it lives, by the code it was given and the
+// references it wrote: an edit that moves many copies of one formula alike
+// makes their new form once, instead of a copy and a look-up of the shared
+// codes per formula.
+class MappedCodes {
+public:
+    // What `from` became with `refs`; null when it was not made here.
+    CodePtr Find(const CodePtr& from, const IdVector<RefSpec>& refs, uint64_t hash) const;
+    void Add(const CodePtr& from, const IdVector<RefSpec>& refs, uint64_t hash, CodePtr to);
+
+private:
+    struct Made {
+        CodePtr from, to; // `from` held, so that its address names it while this lives
+        IdVector<RefSpec> refs;
+    };
+    std::unordered_multimap<uint64_t, Made> made_;
+};
+
 // Rebuilds a code with every reference passed through f (absolute in, absolute out at the new origin).
-// Returns `code` itself when no reference changes.
+// Returns `code` itself when no reference changes; `memo` shares what a run
+// of calls makes.
 CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
-                const std::function<AbsRef(const AbsRef&)>& f);
+                const std::function<AbsRef(const AbsRef&)>& f, MappedCodes* memo = nullptr);
 // The same for references that may change sheets: f also says how each one
 // names its sheet (AbsRef::sheet a sheet id written out, 0 for the formula's
 // own sheet unnamed), where MapRefs keeps the way it was written.

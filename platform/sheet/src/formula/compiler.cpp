@@ -259,10 +259,15 @@ CodePtr Compile(std::string_view text, long row, long col, const ParseContext& c
 
 namespace {
 
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
 // MapRefs, with each reference naming its sheet as f says (`across`) or as it
 // was written.
 CodePtr MapEachRef(const CodePtr& code, long row, long col, long newRow, long newCol,
-                   const std::function<AbsRef(const AbsRef&)>& f, bool across) {
+                   const std::function<AbsRef(const AbsRef&)>& f, bool across, MappedCodes* memo) {
     auto map = [&](const RefSpec& r) {
         AbsRef a = Resolve(r, row, col);
         if (r.kind != RefSpec::Bad)
@@ -283,23 +288,53 @@ CodePtr MapEachRef(const CodePtr& code, long row, long col, long newRow, long ne
     while (i < refs.size() && (changed = map(refs[i])) == refs[i])
         ++i;
     if (i == refs.size()) return code;
-    Code c = *code;
-    c.refs[i] = changed;
+    if (!memo) {
+        Code c = *code;
+        c.refs[i] = changed;
+        for (size_t j = i + 1; j < refs.size(); ++j)
+            c.refs[j] = map(refs[j]);
+        return Intern(std::move(c));
+    }
+    thread_local IdVector<RefSpec> mapped;
+    mapped.assign(refs.begin(), refs.begin() + static_cast<std::ptrdiff_t>(i));
+    mapped.push_back(changed);
     for (size_t j = i + 1; j < refs.size(); ++j)
-        c.refs[j] = map(refs[j]);
-    return Intern(std::move(c));
+        mapped.push_back(map(refs[j]));
+    uint64_t hash = Mix(0, reinterpret_cast<uintptr_t>(code.get()));
+    for (const RefSpec& r : mapped) {
+        hash = Mix(hash, (uint64_t{r.kind} << 24) | (uint64_t{r.abs} << 16) | (uint64_t{r.noDep} << 8) | r.quoted);
+        hash = Mix(hash, (static_cast<uint64_t>(static_cast<uint32_t>(r.sheet)) << 32) | static_cast<uint32_t>(r.r1));
+        hash = Mix(hash, (static_cast<uint64_t>(static_cast<uint32_t>(r.c1)) << 32) | static_cast<uint32_t>(r.r2));
+        hash = Mix(hash, static_cast<uint32_t>(r.c2));
+    }
+    if (CodePtr made = memo->Find(code, mapped, hash)) return made;
+    Code c = *code;
+    c.refs = mapped;
+    CodePtr made = Intern(std::move(c));
+    memo->Add(code, mapped, hash, made);
+    return made;
 }
 
 } // namespace
 
+CodePtr MappedCodes::Find(const CodePtr& from, const IdVector<RefSpec>& refs, uint64_t hash) const {
+    for (auto [it, end] = made_.equal_range(hash); it != end; ++it)
+        if (it->second.from == from && it->second.refs == refs) return it->second.to;
+    return nullptr;
+}
+
+void MappedCodes::Add(const CodePtr& from, const IdVector<RefSpec>& refs, uint64_t hash, CodePtr to) {
+    made_.emplace(hash, Made{from, std::move(to), refs});
+}
+
 CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
-                const std::function<AbsRef(const AbsRef&)>& f) {
-    return MapEachRef(code, row, col, newRow, newCol, f, false);
+                const std::function<AbsRef(const AbsRef&)>& f, MappedCodes* memo) {
+    return MapEachRef(code, row, col, newRow, newCol, f, false, memo);
 }
 
 CodePtr MapRefsAcross(const CodePtr& code, long row, long col, long newRow, long newCol,
                       const std::function<AbsRef(const AbsRef&)>& f) {
-    return MapEachRef(code, row, col, newRow, newCol, f, true);
+    return MapEachRef(code, row, col, newRow, newCol, f, true, nullptr);
 }
 
 } // namespace qelxl::detail

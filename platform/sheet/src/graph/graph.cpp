@@ -48,6 +48,7 @@ void DepGraph::AddDeps(int fid) {
         }
     });
     ++generation;
+    ++entries;
 }
 
 void DepGraph::RemoveDeps(int fid) {

@@ -340,6 +340,9 @@ struct DepGraph {
     // and a move of cells looks here for them.
     RefList refTakers;
     uint64_t generation = 1;
+    // Counts AddDeps: a circle of references can close only through a
+    // formula entered since it was last looked for.
+    uint64_t entries = 0;
     uint32_t stamps = 0;
     // What a set of changed cells affects: the formulas in an order to
     // calculate them, and the range nodes whose areas may change with them.

@@ -55,15 +55,19 @@ Range CircularCell(Workbook& book, const Worksheet* first) {
     Engine& e = book.GetEngine();
     const int firstId = first && &first->Parent() == &book ? first->Id() : kAnySheet;
     Engine::CircleMemo& memo = e.circleMemo;
-    if (memo.generation != e.graph.generation || memo.first != firstId) {
+    // Where none was found, lines moved and formulas taken out since leave
+    // none: what they read stays read, or is read no more.
+    const bool stillNone = memo.generation && !memo.cell && memo.entries == e.graph.entries;
+    if ((memo.generation != e.graph.generation && !stillNone) || memo.first != firstId) {
         // One walk when no formula is on a circle; a second for `first` only
         // when the circle found lies elsewhere.
         memo.cell = e.graph.FindCircle(kAnySheet);
         if (memo.cell && firstId != kAnySheet && memo.cell->sheet != firstId)
             if (std::optional<CircleCell> own = e.graph.FindCircle(firstId)) memo.cell = own;
-        memo.generation = e.graph.generation;
         memo.first = firstId;
     }
+    memo.generation = e.graph.generation;
+    memo.entries = e.graph.entries;
     Worksheet* ws = memo.cell ? e.SheetOf(memo.cell->sheet) : nullptr;
     if (!ws) return Range();
     return Range(*ws, Area{memo.cell->row, memo.cell->col, memo.cell->row, memo.cell->col});
