@@ -33,7 +33,7 @@ public:
     explicit StandInModel(Seen& seen) : seen_(seen) {}
     bool SplitsMerge(Worksheet&, const StructuralEdit&) override { return false; }
     double LineStart(Worksheet&, bool, long line) override { return 15.0 * static_cast<double>(line - 1); }
-    void FollowLines(Worksheet&, bool, double, double) override { ++seen_.linesFollowed; }
+    void FollowLines(Worksheet&, bool, double, double, long, long) override { ++seen_.linesFollowed; }
     void FollowEdit(const StructuralEdit& e) override { seen_.edits.push_back(e); }
     void FollowSheetDeleted(Worksheet& ws) override { seen_.sheetsDeleted.push_back(&ws); }
     void CopyObjects(Worksheet&, const Area& from, Worksheet&, const std::vector<Area>& to) override {

@@ -7,6 +7,7 @@
 #include "parts.h"
 
 #include "qel/sheet/chart.h"
+#include "qel/sheet/editrecord.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/xlsx/xlsx.h"
@@ -121,6 +122,100 @@ std::vector<std::vector<long long>> Anchors(const std::string& file) {
     }
     return anchors;
 }
+
+// Rows or columns inserted or deleted while lines under the objects are
+// hidden move the cells they keep as they move any anchor: shown again, the
+// objects sit where the same edit puts them with nothing hidden. Undone, the
+// edit gives back the objects as they were while hidden; made again, as the
+// edit left them.
+struct LineEditCase {
+    const char* name;
+    bool rows;
+    const char* hide;  // the lines hidden under the objects
+    const char* lines; // the lines inserted or deleted
+    bool insert;
+    const char* copied; // rows made 30 points high and copied before the insert, or none
+    const char* all;    // every line hidden after the edit, shown again
+};
+
+void PrintTo(const LineEditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EditWhileHidden : public ::testing::TestWithParam<LineEditCase> {};
+
+TEST_P(EditWhileHidden, MovesTheKeptCellsAsTheEditMovesAnchors) {
+    const LineEditCase& c = GetParam();
+    auto edit = [&](Worksheet& ws) {
+        if (c.copied) {
+            ws.Range(c.copied).SetRowHeight(30);
+            ws.Range(c.copied).Copy();
+        }
+        c.insert ? ws.Range(c.lines).Insert() : ws.Range(c.lines).Delete();
+    };
+    auto drawing = [](const std::string& file) {
+        return xlsxtest::PackagePart(file, "xl/drawings/drawing1.xml");
+    };
+    const std::string name = std::string("edit-hidden-") + c.name;
+
+    Application plainApp;
+    Workbook& plain = plainApp.Workbooks().Add();
+    DrawObjects(plain.Worksheets().Item(1L));
+    edit(plain.Worksheets().Item(1L));
+    const std::string expected = KeptFile(name + "-plain.xlsx");
+    xl::saveWorkbook(plain, expected);
+
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1L);
+    DrawObjects(ws);
+    ws.Range(c.hide).SetHidden(true);
+    const std::string hidden = KeptFile(name + "-hidden.xlsx");
+    xl::saveWorkbook(book, hidden);
+    EditRecord record;
+    {
+        qelxl::Recorded recording(&record);
+        edit(ws);
+    }
+    const std::string edited = KeptFile(name + "-edited.xlsx");
+    xl::saveWorkbook(book, edited);
+    EditRecord again;
+    {
+        qelxl::Recorded recording(&again);
+        record.Undo();
+    }
+    const std::string undone = KeptFile(name + "-undone.xlsx");
+    xl::saveWorkbook(book, undone);
+    EXPECT_EQ(Anchors(undone), Anchors(hidden));
+    EXPECT_EQ(drawing(undone), drawing(hidden));
+    again.Undo();
+    const std::string redone = KeptFile(name + "-redone.xlsx");
+    xl::saveWorkbook(book, redone);
+    EXPECT_EQ(Anchors(redone), Anchors(edited));
+    EXPECT_EQ(drawing(redone), drawing(edited));
+    ws.Range(c.all).SetHidden(false);
+    const std::string shown = KeptFile(name + "-shown.xlsx");
+    xl::saveWorkbook(book, shown);
+    EXPECT_EQ(Anchors(shown), Anchors(expected));
+    EXPECT_EQ(drawing(shown), drawing(expected));
+    for (const char* part : {"xl/charts/chart1.xml", "xl/worksheets/sheet1.xml"})
+        EXPECT_EQ(xlsxtest::PackagePart(shown, part), xlsxtest::PackagePart(expected, part)) << part;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EditWhileHidden,
+    ::testing::Values(
+        LineEditCase{"RowsInsertedAbove", true, "2:4", "1:2", true, nullptr, "1:40"},
+        LineEditCase{"RowsInsertedBelow", true, "2:4", "20:21", true, nullptr, "1:40"},
+        LineEditCase{"RowsInsertedInside", true, "2:4", "10:11", true, nullptr, "1:40"},
+        LineEditCase{"RowInsertedAmongTheHidden", true, "2:4", "4:4", true, nullptr, "1:40"},
+        LineEditCase{"CopiedRowsInsertedAbove", true, "2:4", "1:2", true, "25:26", "1:40"},
+        LineEditCase{"RowDeletedAbove", true, "2:4", "1:1", false, nullptr, "1:40"},
+        LineEditCase{"HiddenRowOfTheTopEdgeDeleted", true, "2:4", "3:3", false, nullptr, "1:40"},
+        LineEditCase{"HiddenRowsOfTheBottomEdgeDeleted", true, "16:18", "16:18", false, nullptr, "1:40"},
+        LineEditCase{"ColumnsInsertedLeft", false, "B:C", "A:B", true, nullptr, "A:Z"},
+        LineEditCase{"ColumnDeletedInside", false, "B:C", "E:E", false, nullptr, "A:Z"}),
+    [](const ::testing::TestParamInfo<LineEditCase>& p) { return std::string(p.param.name); });
 
 TEST(HiddenLines, SavedKeepTheAnchorsCellsAndReadBackTheSame) {
     Application app;

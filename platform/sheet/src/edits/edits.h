@@ -69,8 +69,9 @@ public:
     virtual std::string Refusal(Worksheet&, const StructuralEdit&) { return {}; }
     // Points from the top (left) of the sheet to the start of `line`.
     virtual double LineStart(Worksheet& ws, bool rows, long line) = 0;
-    // Drawing objects below (right of) `start` move by `delta` points.
-    virtual void FollowLines(Worksheet& ws, bool rows, double start, double delta) = 0;
+    // Drawing objects below (right of) `start` move by `delta` points, as the
+    // lines from `first` that `count` inserts (deletes) move them.
+    virtual void FollowLines(Worksheet& ws, bool rows, double start, double delta, long first, long count) = 0;
     // Every sheet's objects and the workbook's edit followers follow `e`.
     virtual void FollowEdit(const StructuralEdit& e) = 0;
     virtual void FollowSheetDeleted(Worksheet& ws) = 0;

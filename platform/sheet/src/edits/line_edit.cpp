@@ -456,7 +456,7 @@ void LineEdit::Rehook() {
 void LineEdit::Follow() {
     if (whole_) {
         double delta = e_.count > 0 ? edits_.Model().LineStart(ws_, rows_, first_ + e_.count) - lineStart_ : -lineSpan_;
-        edits_.Model().FollowLines(ws_, rows_, lineStart_, delta);
+        edits_.Model().FollowLines(ws_, rows_, lineStart_, delta, first_, e_.count);
     }
     edits_.Follow(sheet_, e_);
 }

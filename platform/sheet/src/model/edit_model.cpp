@@ -48,8 +48,8 @@ public:
         return {};
     }
     double LineStart(Worksheet& ws, bool rows, long line) override { return qelxl::LineStart(ws, rows, line); }
-    void FollowLines(Worksheet& ws, bool rows, double start, double delta) override {
-        ws.Objects().FollowLines(rows, start, delta);
+    void FollowLines(Worksheet& ws, bool rows, double start, double delta, long first, long count) override {
+        ws.Objects().FollowLines(rows, start, delta, first, count);
     }
     void FollowEdit(const StructuralEdit& e) override {
         FollowEverywhere(book_, FormulaEdit::Of(e));

@@ -125,7 +125,7 @@ void Range::Insert(long shift) const {
             }
         }
         double actual = LineStart(ws, rows, ed.first + ed.count);
-        ws.Objects().FollowLines(rows, std::min(assumed, actual), actual - assumed);
+        ws.Objects().FollowLines(rows, std::min(assumed, actual), actual - assumed, ed.first, 0);
         app.clipboard_ = Range();
     }
 }

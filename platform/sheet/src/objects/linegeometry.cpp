@@ -55,11 +55,34 @@ LineSpan SpanAt(Worksheet& ws, bool rows, double start, double size) {
     return s;
 }
 
-LineSpan AnchoredSpan(Worksheet& ws, bool rows, const std::optional<KeptSpan>& kept, double start, double size) {
+std::optional<LineSpan> KeptSpanAt(const std::optional<KeptSpan>& kept, double start, double size) {
     // In single precision, as the object model and a file's writer hold places.
     auto same = [](double a, double b) { return static_cast<float>(a) == static_cast<float>(b); };
     if (kept && same(kept->start, start) && same(kept->size, size)) return kept->span;
+    return std::nullopt;
+}
+
+LineSpan AnchoredSpan(Worksheet& ws, bool rows, const std::optional<KeptSpan>& kept, double start, double size) {
+    if (const std::optional<LineSpan> span = KeptSpanAt(kept, start, size)) return *span;
     return SpanAt(ws, rows, start, size);
+}
+
+LineSpan LinesMoved(LineSpan span, bool rows, long first, long count) {
+    const long lines = rows ? kMaxRows : kMaxColumns;
+    auto follow = [&](long& line, double& offset, bool isEnd) {
+        if (count > 0) {
+            // An end at the start of the first line inserted stays above them.
+            if (line > first || (line == first && (!isEnd || offset > 0))) line = std::min(lines, line + count);
+        } else if (line >= first - count) {
+            line += count;
+        } else if (line >= first) {
+            line = first;
+            offset = 0;
+        }
+    };
+    follow(span.first, span.firstOffset, false);
+    follow(span.last, span.lastOffset, true);
+    return span;
 }
 
 std::pair<double, double> SpanEdges(Worksheet& ws, bool rows, const LineSpan& span) {

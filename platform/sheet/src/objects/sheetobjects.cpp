@@ -528,6 +528,33 @@ template <class Object> bool Replace(Worksheet& ws, bool rows, Object& o, const 
     o.Anchored = kept;
     return resized;
 }
+
+// A chart the lines under it resized, at layout `was` before, scales from its
+// layout before the lines first resized it, not step by step, so that it comes
+// back exactly at that size; unless it was changed since.
+void Rescale(ChartObject& c, const ChartLayout& was) {
+    const std::optional<ChartScaling> scaling = c.Scaling;
+    const ChartLayout from = scaling && scaling->to == was ? scaling->from : was;
+    c.Chart().ScaleFrom(from, c.Width, c.Height);
+    const ChartLayout to = std::as_const(c).Chart().Layout();
+    if (to.width == from.width && to.height == from.height)
+        c.Scaling = std::nullopt;
+    else
+        c.Scaling = ChartScaling{from, to};
+}
+
+// An object that keeps its span across the axis follows the lines inserted or
+// deleted by its span; returns whether it kept one, and in `resized` whether
+// its size changed.
+template <class Object>
+bool FollowKept(Worksheet& ws, bool rows, Object& o, long first, long count, bool& resized) {
+    const KeptSpans& anchored = o.Anchored;
+    const double start = rows ? o.Top : o.Left, size = rows ? o.Height : o.Width;
+    const std::optional<LineSpan> kept = KeptSpanAt(rows ? anchored.rows : anchored.columns, start, size);
+    if (!kept) return false;
+    resized = Replace(ws, rows, o, HeldSpan{LinesMoved(*kept, rows, first, count), {start, start + size}});
+    return true;
+}
 } // namespace
 
 void SheetObjects::FollowResizedLines(bool rows, const std::function<void()>& change) {
@@ -545,24 +572,15 @@ void SheetObjects::FollowResizedLines(bool rows, const std::function<void()>& ch
     for (long i = 1; i <= ChartObjects.Count(); ++i) {
         ChartObject& c = ChartObjects.Item(i);
         const ChartLayout was = std::as_const(c).Chart().Layout();
-        if (!Replace(ws, rows, c, held[k++])) continue;
-        // The chart scales from its layout before the lines first resized it,
-        // not step by step, so that it comes back exactly at that size;
-        // unless it was changed since.
-        const std::optional<ChartScaling> scaling = c.Scaling;
-        const ChartLayout from = scaling && scaling->to == was ? scaling->from : was;
-        c.Chart().ScaleFrom(from, c.Width, c.Height);
-        const ChartLayout to = std::as_const(c).Chart().Layout();
-        if (to.width == from.width && to.height == from.height)
-            c.Scaling = std::nullopt;
-        else
-            c.Scaling = ChartScaling{from, to};
+        if (Replace(ws, rows, c, held[k++])) Rescale(c, was);
     }
 }
 
-void SheetObjects::FollowLines(bool rows, double at, double delta) {
-    if (delta == 0) return;
+void SheetObjects::FollowLines(bool rows, double at, double delta, long first, long count) {
+    Worksheet& ws = *sheet_;
+    bool resized = false;
     for (Shape* s : Shapes.InZOrder()) {
+        if (FollowKept(ws, rows, *s, first, count, resized) || delta == 0) continue;
         float start = rows ? s->Top : s->Left, size = rows ? s->Height : s->Width;
         FollowPlaced(s->Placement, start, size, at, delta);
         (rows ? s->Top : s->Left) = start;
@@ -570,6 +588,11 @@ void SheetObjects::FollowLines(bool rows, double at, double delta) {
     }
     for (long i = 1; i <= ChartObjects.Count(); ++i) {
         ChartObject& c = ChartObjects.Item(i);
+        if (const ChartLayout was = std::as_const(c).Chart().Layout(); FollowKept(ws, rows, c, first, count, resized)) {
+            if (resized) Rescale(c, was);
+            continue;
+        }
+        if (delta == 0) continue;
         double start = rows ? c.Top : c.Left, size = rows ? c.Height : c.Width;
         FollowPlaced(c.Placement, start, size, at, delta);
         (rows ? c.Top : c.Left) = start;

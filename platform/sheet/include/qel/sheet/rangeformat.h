@@ -153,12 +153,18 @@ double LineStart(Worksheet& ws, bool rows, long line);
 // in the line after it; an end there in the first line that starts at it, so
 // that an object ending above hidden lines does not grow when they are shown.
 LineSpan SpanAt(Worksheet& ws, bool rows, double start, double size);
+// The span an object at start..size keeps, while it is still there.
+std::optional<LineSpan> KeptSpanAt(const std::optional<KeptSpan>& kept, double start, double size);
 // The span an object at start..size keeps, while it is still there; else the
 // one its points give.
 LineSpan AnchoredSpan(Worksheet& ws, bool rows, const std::optional<KeptSpan>& kept, double start, double size);
 // A span's edges in points. An offset stops at the end of its line, so an
 // edge in a hidden line lies where the line would be.
 std::pair<double, double> SpanEdges(Worksheet& ws, bool rows, const LineSpan& span);
+// `span` after lines from `first` were inserted (count > 0) or deleted
+// (count < 0): an edge in a deleted line goes to the start of the line after
+// them, as a place there does.
+LineSpan LinesMoved(LineSpan span, bool rows, long first, long count);
 // What an object at start..size keeps of `span`: all of it while a line its
 // edges fall in is hidden, when its points no longer tell where it was.
 std::optional<KeptSpan> KeptSpanOf(Worksheet& ws, bool rows, const LineSpan& span, double start, double size);

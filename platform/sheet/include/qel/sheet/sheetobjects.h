@@ -124,8 +124,10 @@ public:
     // Drawing objects and charts move and resize with the whole rows (or
     // columns) under them: lines starting `at` points from the sheet's edge
     // moved by `delta` points (negative: the band of -delta points from `at`
-    // was deleted).
-    void FollowLines(bool rows, double at, double delta);
+    // was deleted): lines from `first` were inserted (count > 0) or deleted
+    // (count < 0), or only resized (count 0). An object that keeps the cells
+    // its edges fall in while lines are hidden keeps them moved with the lines.
+    void FollowLines(bool rows, double at, double delta, long first, long count);
     // Drawing objects and charts follow rows (or columns) that `change`
     // resizes, hides or shows: each edge stays in its line at its offset, or
     // at the line's end when the line became smaller. Edges in hidden lines
