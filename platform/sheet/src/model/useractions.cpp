@@ -528,8 +528,15 @@ EntryResult UserActions::Clear(const Range& range) {
         Tell(kProtectedText, qel::vbExclamation);
         return EntryResult::Refused;
     }
-    try {
+    return Applied(ws, range, [&] {
         range.ClearContents();
+        return true;
+    });
+}
+
+EntryResult UserActions::Applied(Worksheet& ws, const Range& range, const std::function<bool()>& edit) {
+    try {
+        if (!edit()) return EntryResult::Refused;
     } catch (const qel::Error& err) {
         Tell(err.Description(), qel::vbExclamation);
         return EntryResult::Refused;

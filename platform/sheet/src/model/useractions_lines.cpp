@@ -99,16 +99,11 @@ EntryResult UserActions::Restructure(const Range& range, bool insert, const std:
         Tell("That command cannot be used on multiple selections.", qel::vbExclamation);
         return EntryResult::Refused;
     }
-    try {
-        if (agreed && !agreed()) return EntryResult::Refused;
+    return Applied(ws, range, [&] {
+        if (agreed && !agreed()) return false;
         edit();
-    } catch (const qel::Error& err) {
-        Tell(err.Description(), qel::vbExclamation);
-        return EntryResult::Refused;
-    }
-    app_->FireSheetChange(ws, range);
-    Finish(ws, {});
-    return EntryResult::Accepted;
+        return true;
+    });
 }
 
 } // namespace qelxl

@@ -173,6 +173,9 @@ private:
     };
     std::vector<HeldEntry> held_;
     void Finish(Worksheet& ws, const std::vector<Area>& formatted);
+    // Runs `edit` (false: the person declined) and, when it went through,
+    // tells the sheet's listeners and finishes the entry; an error is told.
+    EntryResult Applied(Worksheet& ws, const Range& range, const std::function<bool()>& edit);
     void Tell(std::string_view message, int icon) const;
     bool Protected(Worksheet& ws, const Range& range) const;
     // The message of the cell's validation when it refuses `candidate`
