@@ -215,9 +215,11 @@ double SimulateRandomIndex(long n, long trials, std::string_view scale,
         if (n > 2) {
             for (long i = 1; i <= n; ++i)
                 for (long j = 1; j < i; ++j) {
-                    // The end entries are drawn half as often as the others.
-                    const long index = qel::CheckedLong(Rnd() * static_cast<double>(m - 1) + 1);
-                    M(i, j) = qel::At(values, index - 1);
+                    // Each value with equal chance: what the random index means. (Rounding
+                    // u·(m - 1) instead drew the two end values half as often and lowered
+                    // the index by up to a fifth.)
+                    const auto index = static_cast<long>(Rnd() * static_cast<double>(m));
+                    M(i, j) = qel::At(values, index);
                     M(j, i) = 1 / M(i, j);
                 }
             sum += (qel::CDbl(MatEigenvalue_max(M)) - static_cast<double>(n)) / static_cast<double>(n - 1);

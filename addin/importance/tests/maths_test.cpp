@@ -1,5 +1,5 @@
 // The comparison maths against independent figures: eigenvalues from mpmath,
-// the random index from a script of the same sampling rule, and the worked
+// the random index from numpy's eigenvalues of many random matrices, and the worked
 // examples of a consistent and an inconsistent matrix.
 #include "qelTavrin3/ImportanceMaths.h"
 #include "qelTavrin3/State.h"
@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
 #include "qel_test_paths.h"
 
 namespace {
@@ -244,28 +246,45 @@ TEST_F(MathsTest, JudgementValuesAreTheScaleThenAllButTheLastReciprocal) {
 
 struct IndexReference {
     std::string scale;
+    long n;
     double mean, stderror;
+    long trials;
 };
 
+// The random index of make_tables.py (numpy, 100,000 trials a line).
 std::vector<IndexReference> IndexReferences() {
     std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/random_index.txt");
     std::vector<IndexReference> out;
     for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> p = Split(line, '|');
-        if (p.size() == 5) out.push_back({p[0], std::stod(p[3]), std::stod(p[4])});
+        if (p.size() == 5)
+            out.push_back({p[0], std::stol(p[1]), std::stod(p[3]), std::stod(p[4]), std::stol(p[2])});
     }
     return out;
 }
 
-TEST_F(MathsTest, SimulatedIndexAtTenItemsAgreesWithTheIndependentScript) {
-    std::vector<IndexReference> refs = IndexReferences();
-    ASSERT_EQ(refs.size(), 2u) << "random_index.txt";
-    for (const IndexReference& r : refs) {
-        const double ours = mi::SimulateRandomIndex(10, 500, r.scale);
-        // 500 trials have a standard error about 3 × the reference's (4,000
-        // trials); 5 standard errors of the difference.
-        const double tolerance = 5 * r.stderror * std::sqrt(4000.0 / 500.0 + 1);
-        EXPECT_NEAR(ours, r.mean, tolerance) << r.scale;
+TEST_F(MathsTest, SimulatedIndexAgreesWithTheIndependentTable) {
+    const std::vector<IndexReference> refs = IndexReferences();
+    ASSERT_EQ(refs.size(), 30u) << "random_index.txt";
+    // Where the dialog simulates: a scale that does not begin with 9, and 10
+    // items or more. Drawing the end values of the list half as often as the
+    // others gives 0.88, 1.52, 1.39 and 1.17 here: 2.5 tolerances off or more.
+    const std::pair<const char*, long> rows[] = {
+        {"10;5;1", 4}, {"10;5;1", 10}, {"9;8;7;6;5;4;3;2;1", 10}, {"9;7;5;3;1", 6}};
+    constexpr long kTrials = 2000;
+    for (const auto& [scale, n] : rows) {
+        SCOPED_TRACE(std::string(scale) + ", " + std::to_string(n) + " items");
+        const auto ref = std::find_if(refs.begin(), refs.end(),
+                                      [&](const IndexReference& r) { return r.scale == scale && r.n == n; });
+        ASSERT_NE(ref, refs.end());
+        const double ours = mi::SimulateRandomIndex(n, kTrials, scale);
+        // Four standard errors of the difference: the spread of one trial is
+        // the table's standard error times the root of its trials.
+        const double spread = ref->stderror * std::sqrt(static_cast<double>(ref->trials));
+        const double tolerance =
+            4 * std::sqrt(spread * spread / static_cast<double>(kTrials) + ref->stderror * ref->stderror);
+        EXPECT_NEAR(ours, ref->mean, tolerance);
     }
 }
 

@@ -203,6 +203,10 @@ void MainWindow::ClearUndo() {
     RefreshMenus();
 }
 
+std::size_t MainWindow::UndoSteps() const {
+    return undo_->CanUndo() ? undo_->UndoCount() : 0;
+}
+
 bool MainWindow::RunOutsideCode(const std::string& what, const std::string& caption,
                                 const std::function<bool()>& run) {
     const ChangeMark before = undo_->Now();

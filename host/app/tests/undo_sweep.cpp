@@ -5,6 +5,7 @@
 #include "qelWorkbench/Addin.h"
 
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
 
 #include "qel_test_paths.h"
 
@@ -101,6 +102,7 @@ const char* Text(Fault fault) {
     case Fault::RedoMissing: return "Redo is not offered for a step undone";
     case Fault::ListCleared: return "the command cleared the undo list";
     case Fault::NoStep: return "the command changed the workbook and left nothing to undo";
+    case Fault::RefusalKept: return "the command was refused and left a step to undo";
     case Fault::Escaped: return "an error came out of the window's code";
     }
     return "?";
@@ -316,46 +318,46 @@ bool SweepTest::GiveCommand(const Action& action, size_t index, Model& model, Ou
     }
     KindCount& count = out.kinds[step.kind];
     ++count.given;
-    const bool undoBefore = Undo()->isEnabled();
-    const std::string labelBefore = UndoLabel();
+    window->Sync();
+    const size_t stepsBefore = window->UndoSteps();
     const size_t dismissed = out.dismissed.size();
-    size_t told = 0;
+    std::vector<std::string> refusals; // the boxes no kind answers: refusals
     {
         qel::msgbox::Script answers; // what the command asks is answered by its kind; nothing else
+        answers_ = &answers;
+        const qel::ScopeExit given([this] { answers_ = nullptr; });
         const Unanswered guard(out.dismissed);
         kind->give(*this, step);
-        told = answers.Count();
+        for (const qel::msgbox::Record& box : answers.Shown())
+            if (box.byDefault) refusals.push_back(box.request.prompt);
     }
     window->Sync();
     SavedParts now = SaveNow();
     const bool changed = !Compare(model.saves[model.at], now).empty();
-    const bool undo = Undo()->isEnabled();
     if (changed) ++count.changed;
-    const std::string label = UndoLabel();
+    // A step is what the list of Undo gained, not what Undo's name or the
+    // boxes suggest: a second command of a kind leaves the name as it was,
+    // and a refusal, told or silent, leaves the list as it was.
+    const size_t steps = window->UndoSteps();
+    const bool kept = steps > stepsBefore, cleared = steps < stepsBefore;
     if (Tracing())
         std::cout << "  " << index + 1 << ". " << Show(action) << (changed ? "  [changed]" : "  [no change]")
-                  << " Undo: " << label << (out.dismissed.size() > dismissed ? "  [a dialog cancelled]" : "")
+                  << (kept ? "  [a step]" : "  [no step]") << " Undo: " << UndoLabel()
+                  << (refusals.empty() ? std::string() : "  [refused: " + refusals.back() + "]")
+                  << (out.dismissed.size() > dismissed ? "  [a dialog cancelled]" : "")
                   << (window->statusBar()->currentMessage().isEmpty()
                           ? std::string()
                           : "  [status: " + window->statusBar()->currentMessage().toStdString() + "]")
                   << "\n";
-    // A step of its own shows as Undo's new name. A command of the kind on
-    // top, or of one whose steps have the same name, leaves the name as it
-    // was: it made a step when it changed the workbook, or when it changed
-    // nothing and said nothing (a refusal says why and keeps no step), but
-    // for the view's settings and the method commands, which make one only
-    // for a change.
-    const bool sameName = model.at > 0 && (model.kinds[model.at] == step.kind ||
-                                           (!kind->caption.empty() && label == "&Undo " + kind->caption));
-    const bool kept =
-        undo && (label != labelBefore || (sameName && (changed || (told == 0 && !kind->stepOnlyForAChange))));
-    if (!kept && (changed || (undoBefore && !undo))) {
-        diverge(undoBefore && !undo ? Fault::ListCleared : Fault::NoStep, step.kind, {}, {});
+    if (!kept && (changed || cleared)) {
+        diverge(cleared ? Fault::ListCleared : Fault::NoStep, step.kind, {}, {});
         // The sequence goes on from here as from a new start.
         window->ClearUndo();
         model.Begin(std::move(now));
         return true;
     }
+    // The step is counted all the same: Undo of it is checked as any other.
+    if (kept && !changed && !refusals.empty()) diverge(Fault::RefusalKept, step.kind, {}, refusals.back());
     if (!kept) return true;
     model.saves.resize(model.at + 1);
     model.kinds.resize(model.at + 1);

@@ -9,6 +9,8 @@
 #include "undo_fixture.h"
 #include "saved_parts.h"
 
+#include "qel/msgbox.h"
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -58,6 +60,7 @@ enum class Fault {
     RedoMissing,  // Redo is not offered where a step is left to redo
     ListCleared,  // the command changed the workbook and cleared the undo list
     NoStep,       // the command changed the workbook and left no step for Undo
+    RefusalKept,  // the command was refused with a message, changed nothing and left a step for Undo
     Escaped,      // an error came out of the window's code (the program would end)
 };
 const char* Text(Fault fault);
@@ -99,14 +102,6 @@ struct Kind {
     std::function<Step(SweepTest&, std::mt19937&)> make;
     std::function<void(SweepTest&, const Step&)> give;
     int weight = 1; // how often it is picked against the others
-    // What Undo names the step it leaves, when that name is the same for
-    // every command of the kind (and maybe of another kind): a second one
-    // in a row leaves Undo's name as it was.
-    std::string caption{};
-    // A command of the kind that changes nothing makes no step (a view
-    // setting chosen as it stands, a method command), where a cell's entry
-    // makes one.
-    bool stepOnlyForAChange = false;
 };
 const std::vector<Kind>& Kinds();
 // A sheet's name as a formula writes it: 'Q''s data'.
@@ -135,6 +130,10 @@ public:
     bool ShowSheet(const std::string& sheet);
     // The command of the window or the add-in, run as its menu entry runs it.
     void Run(const std::string& id);
+    // The answers to the boxes of the command being given: a kind queues
+    // those its command asks for here, so that a box no kind answers (a
+    // refusal's) is told apart, answered by default.
+    qel::msgbox::Script& Answers() { return *answers_; }
     // The shown sheets' names, in tab order.
     std::vector<std::string> ShownSheets();
     // The method worksheet kind of the active sheet (a qelWorksheetType), or 0.
@@ -159,6 +158,7 @@ private:
 
     Fixture fixture_{};
     int saves_ = 0;
+    qel::msgbox::Script* answers_ = nullptr;
 };
 
 } // namespace windowtest::sweep

@@ -194,8 +194,7 @@ std::vector<Kind> MakeKinds() {
     auto sized = [](const char* id) {
         return [id](SweepTest& t, const Step& s) {
             SelectStep(t, s);
-            qel::msgbox::Script answers;
-            answers.Input(s.text);
+            t.Answers().Input(s.text);
             t.Run(id);
         };
     };
@@ -339,8 +338,7 @@ std::vector<Kind> MakeKinds() {
         {"delete-sheet", [](SweepTest& t) { return t.ShownSheets().size() > 1; },
          [](SweepTest&, std::mt19937&) { return Step{}; },
          [](SweepTest& t, const Step&) {
-             qel::msgbox::Script answers;
-             answers.Answer(qel::vbOK);
+             t.Answers().Answer(qel::vbOK);
              t.Run("Edit.DeleteSheet");
          }},
         {"rename-sheet", nullptr,
@@ -427,8 +425,7 @@ std::vector<Kind> MakeKinds() {
         {"qfd-delete-row", on({qelQFD}), fixed({"D10", "D9:D10"}),
          [](SweepTest& t, const Step& s) {
              SelectStep(t, s);
-             qel::msgbox::Script answers;
-             answers.Answer(qel::vbYes);
+             t.Answers().Answer(qel::vbYes);
              t.Run("Tavrin.DeleteRow");
          }, 3},
         {"format-cells", on({qelQFD, qelFMEAWS}), fixed({"D9", "C12", "E12:G13"}),
@@ -449,52 +446,7 @@ std::string QuotedSheet(const std::string& sheet) {
 }
 
 const std::vector<Kind>& Kinds() {
-    static const std::vector<Kind> kinds = [] {
-        std::vector<Kind> list = MakeKinds();
-        const std::pair<const char*, const char*> captions[] = {
-            {"delete-key", "Clear"},
-            {"clear-contents", "Clear Contents"},
-            {"copy-paste", "Paste"},
-            {"cut-paste", "Cut"},
-            {"paste-from-another-program", "Paste"},
-            {"replace-all", "Replace All"},
-            {"insert-rows", "Insert Rows"},
-            {"insert-columns", "Insert Columns"},
-            {"delete-rows", "Delete Rows"},
-            {"delete-columns", "Delete Columns"},
-            {"insert-cells", "Insert Cells"},
-            {"delete-cells", "Delete Cells"},
-            {"row-height", "Row Height"},
-            {"column-width", "Column Width"},
-            {"hide-rows", "Hide Rows"},
-            {"unhide-rows", "Unhide Rows"},
-            {"hide-columns", "Hide Columns"},
-            {"unhide-columns", "Unhide Columns"},
-            {"insert-sheet", "Insert Sheet"},
-            {"delete-sheet", "Delete Sheet"},
-            {"rename-sheet", "Rename Sheet"},
-            {"hide-sheet", "Hide Sheet"},
-            {"unhide-sheet", "Unhide Sheet"},
-            {"note", "Comment and Hyperlink"},
-            {"link", "Comment and Hyperlink"},
-            {"qfd-insert-row", "Insert Rows"},
-            {"qfd-delete-row", "Delete Rows"},
-            {"fmea-insert-row", "Insert Rows"},
-            {"format-cells", "Format Cells"},
-            {"fmea-sort", "Sort"},
-            {"fmea-group", "Group"},
-        };
-        for (const auto& [kind, caption] : captions)
-            for (Kind& k : list)
-                if (kind == std::string(k.name)) k.caption = caption;
-        // The view's settings, and the method commands, which are one step
-        // of whatever they wrote.
-        for (Kind& k : list)
-            for (const char* view : {"zoom", "gridlines", "freeze-panes", "note", "link", "qfd-insert-row",
-                                     "qfd-delete-row", "format-cells", "fmea-insert-row", "fmea-sort", "fmea-group"})
-                if (view == std::string(k.name)) k.stepOnlyForAChange = true;
-        return list;
-    }();
+    static const std::vector<Kind> kinds = MakeKinds();
     return kinds;
 }
 

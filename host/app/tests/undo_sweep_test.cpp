@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -141,6 +142,31 @@ TEST_P(UndoEveryCommand, EachSaveUndoneAndRedoneIsTheSaveAtThatPoint) {
                       << steps;
     }
     Report(s, out, shortest);
+}
+
+// A refusal is no step, told by a box (a method worksheet's protection
+// refusing a row height) or by nothing (the height's box left empty). Each
+// follows a command of its kind, which leaves Undo's name as it was; Undo
+// takes back the two heights set, and then nothing is left.
+class UndoSweepRefusals : public SweepTest {};
+
+TEST_F(UndoSweepRefusals, AreNoStepsToUndo) {
+    std::vector<Action> actions;
+    for (const char* line : {"row-height | Limits | A2 |  | 40", "row-height | House | D9 |  | 22.5",
+                             "row-height | Limits | A3 |  | 30", "row-height | Limits | A3 |  | ", "undo", "undo",
+                             "undo"}) {
+        const std::optional<Action> action = ParseAction(line);
+        ASSERT_TRUE(action) << line;
+        actions.push_back(*action);
+    }
+    const Outcome out = Replay({"host/app/tests/data/cross_sheet_rules.xlsx", true}, actions);
+    for (const Divergence& d : out.divergences)
+        ADD_FAILURE() << Describe(d) << "\n  at step " << d.action + 1;
+    const KindCount& heights = out.kinds.at("row-height");
+    EXPECT_EQ(heights.given, 4);
+    EXPECT_EQ(heights.changed, 2);
+    EXPECT_EQ(heights.undone, 2);
+    EXPECT_FALSE(Undo()->isEnabled()) << "a step left that the sweep did not count";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, UndoEveryCommand, ::testing::ValuesIn(Sequences()),

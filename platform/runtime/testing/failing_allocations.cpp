@@ -123,6 +123,15 @@ bool AllocationCount::Failed() const {
     return tCount && tCount->failed;
 }
 
+bool AllocateOne() {
+    try {
+        ::operator delete(::operator new(sizeof(int)));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 } // namespace qel::testing
 
 using qel::testing::Allocate;

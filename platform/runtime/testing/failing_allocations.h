@@ -38,4 +38,11 @@ public:
     bool Failed() const;
 };
 
+// One allocation of a test's own, made through operator new and given back:
+// true when it was made, false when it failed (std::bad_alloc). An object
+// that a new-expression makes and nothing reads may be left out by the
+// optimiser, its operator new with it, so a count would meet none; a call of
+// operator new itself may not be left out.
+bool AllocateOne();
+
 } // namespace qel::testing

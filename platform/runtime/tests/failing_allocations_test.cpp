@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <new>
 #include <thread>
 #include <vector>
@@ -18,14 +17,8 @@ using qel::testing::AllocationCount;
 // Three allocations, each noted in `made` (its room taken before the count):
 // true for one made.
 void ThreeAllocations(std::vector<bool>& made) {
-    for (int i = 0; i < 3; ++i) {
-        try {
-            auto p = std::make_unique<int>(i);
-            made.push_back(p != nullptr);
-        } catch (const std::bad_alloc&) {
-            made.push_back(false);
-        }
-    }
+    for (int i = 0; i < 3; ++i)
+        made.push_back(qel::testing::AllocateOne());
 }
 
 TEST(FailingAllocations, TheNamedAllocationFailsOnceAndTheOthersAreMade) {
@@ -78,10 +71,11 @@ TEST(FailingAllocations, NothrowAllocationsReturnNothingInstead) {
     int* p = nullptr;
     {
         AllocationCount count(1);
-        p = new (std::nothrow) int(7);
+        // Called, not a new-expression, so that the optimiser keeps it.
+        p = static_cast<int*>(::operator new(sizeof(int), std::nothrow));
     }
     EXPECT_EQ(p, nullptr);
-    delete p;
+    ::operator delete(p);
 }
 
 TEST(FailingAllocations, OtherThreadsAreNeitherCountedNorFailed) {
@@ -90,7 +84,7 @@ TEST(FailingAllocations, OtherThreadsAreNeitherCountedNorFailed) {
     std::thread other([&] {
         while (stage.load() != 1)
             std::this_thread::yield();
-        made = std::make_unique<int>(1) != nullptr;
+        made = qel::testing::AllocateOne();
         stage = 2;
     });
     long counted = 0;

@@ -7,28 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <new>
 
 namespace {
 
+using qel::testing::AllocateOne;
 using qel::testing::AllocationCount;
-
-// Whether one allocation, the count's first, is made.
-bool Made() {
-    try {
-        return std::make_unique<int>(1) != nullptr;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
 
 TEST(Reserve, WorkUnderAUseGoesOnWhenMemoryRunsOutOnce) {
     {
         const qel::Reserve::Use use;
         ASSERT_TRUE(qel::Reserve::Kept());
         AllocationCount failing(1);
-        EXPECT_TRUE(Made());
+        EXPECT_TRUE(AllocateOne());
         EXPECT_TRUE(failing.Failed());
     }
     EXPECT_FALSE(qel::Reserve::Kept()) << "the room was not used";
@@ -39,17 +30,17 @@ TEST(Reserve, WorkUnderAUseGoesOnWhenMemoryRunsOutOnce) {
 TEST(Reserve, OutsideAUseAndOnceTheRoomIsSpentMemoryRunsOutAsEver) {
     {
         AllocationCount failing(1);
-        EXPECT_FALSE(Made());
+        EXPECT_FALSE(AllocateOne());
     }
     const qel::Reserve::Use use;
     bool first = false, second = true;
     {
         AllocationCount failing(1);
-        first = Made();
+        first = AllocateOne();
     }
     {
         AllocationCount failing(1);
-        second = Made();
+        second = AllocateOne();
     }
     EXPECT_TRUE(first);
     EXPECT_FALSE(second);

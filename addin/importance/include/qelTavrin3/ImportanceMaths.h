@@ -79,8 +79,9 @@ double TableRandomIndex(long n);
 // reciprocals of all but the last, from the last but one back to the first.
 // An empty scale counts as "10;5;1"; a piece that is no number raises 13.
 std::vector<double> JudgementValues(std::string_view scale);
-// The mean consistency index of `trials` random reciprocal matrices of n items
-// drawn from the scale's judgement values. `trialDone` (may be empty) is
+// The mean consistency index of `trials` random reciprocal matrices of n items,
+// each judgement below the diagonal drawn with equal chance from the scale's
+// judgement values. `trialDone` (may be empty) is
 // called after each trial with its number. Raises 11 for no trials; one or two
 // items give 0, as every reciprocal matrix of that size is consistent.
 double SimulateRandomIndex(long n, long trials, std::string_view scale,

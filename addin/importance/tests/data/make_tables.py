@@ -1,25 +1,30 @@
 #!/usr/bin/env python3
 """Reference figures for the comparison-matrix tests, computed independently
-with mpmath (its QR eigenvalue solver, not a power method).
+of the program: eigenvalues with mpmath's QR solver and numpy's LAPACK one,
+not a power method.
 
     python3 make_tables.py eigen > eigenvalues.txt
-    python3 make_tables.py index > random_index.txt   (several minutes)
+    python3 make_tables.py index > random_index.txt   (a few minutes)
 
 eigenvalues.txt: one reciprocal matrix per line, "n|a21 a31 a32 a41 ...|lambda":
 the judgements below the diagonal row by row as fractions, and the largest
 eigenvalue to 20 significant digits.
 
-random_index.txt: "scale|n|trials|mean|standard error" of the consistency
-index (lambda_max - n) / (n - 1) of random reciprocal matrices: each
-judgement below the diagonal is entry round(u*(m-1)+1) (halves to even) of
-the scale's judgement values (its values, then the reciprocals of all but the
-last, from the last but one back to the first), u uniform on [0, 1).
+random_index.txt: the random index, the mean consistency index
+(lambda_max - n) / (n - 1) of random reciprocal matrices of n items, each
+judgement below the diagonal drawn uniformly from the scale's judgement
+values (the values a judgement cell's list offers: the scale's values, then
+the reciprocals of all but the last), its mirror above the diagonal its
+reciprocal. Lines "scale|n|trials|mean|standard error"; lines from # are
+notes.
 """
+import platform
 import random
 import sys
 from fractions import Fraction
 
 import mpmath
+import numpy
 
 mpmath.mp.dps = 30
 
@@ -66,25 +71,28 @@ def eigen():
             print(f"{n}|{' '.join(str(x) for x in below)}|{mpmath.nstr(lam, 20)}")
 
 
+INDEX_SCALES = (NINE, "10;5;1", "9;7;5;3;1")
+INDEX_TRIALS = 100_000
+INDEX_SIZES = range(3, 13)
+
+
 def index():
-    mpmath.mp.dps = 15
-    rng = random.Random(7)
-    n, trials = 10, 4000
-    for scale in (NINE, "10;5;1"):
-        values = [float(v) for v in judgement_values(scale)]
-        cis = []
-        for _ in range(trials):
-            below = draw(values, rng, n * (n - 1) // 2)
-            m = [[1.0] * n for _ in range(n)]
-            k = 0
-            for i in range(n):
-                for j in range(i):
-                    m[i][j], m[j][i] = below[k], 1 / below[k]
-                    k += 1
-            cis.append((float(lambda_max(m)) - n) / (n - 1))
-        mean = sum(cis) / trials
-        sd = (sum((c - mean) ** 2 for c in cis) / (trials - 1)) ** 0.5
-        print(f"{scale}|{n}|{trials}|{mean:.6f}|{sd / trials ** 0.5:.6f}")
+    rng = numpy.random.default_rng(20261217)
+    print(f"# numpy {numpy.__version__} (LAPACK eigenvalues, double precision), python {platform.python_version()},")
+    print(f"# numpy.random.default_rng(20261217), {INDEX_TRIALS} trials a line")
+    print("# scale|n|trials|mean|standard error")
+    for scale in INDEX_SCALES:
+        values = numpy.array([float(v) for v in judgement_values(scale)])
+        for n in INDEX_SIZES:
+            below = numpy.tril_indices(n, -1)
+            drawn = values[rng.integers(0, len(values), size=(INDEX_TRIALS, len(below[0])))]
+            m = numpy.ones((INDEX_TRIALS, n, n))
+            m[:, below[0], below[1]] = drawn
+            m[:, below[1], below[0]] = 1 / drawn
+            # The largest eigenvalue of a positive matrix is real (Perron).
+            ci = (numpy.linalg.eigvals(m).real.max(axis=1) - n) / (n - 1)
+            se = ci.std(ddof=1) / numpy.sqrt(INDEX_TRIALS)
+            print(f"{scale}|{n}|{INDEX_TRIALS}|{ci.mean():.6f}|{se:.6f}")
 
 
 if __name__ == "__main__":

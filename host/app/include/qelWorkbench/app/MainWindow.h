@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,6 +153,9 @@ public:
     bool UndoEdit(bool redo);
     // Both lists go: a workbook was opened, made or closed.
     void ClearUndo();
+    // The steps Undo can take back one after another now (none while it
+    // offers none): one more after an edit kept, as many after a refusal.
+    std::size_t UndoSteps() const;
 
     // Files. Each returns false when nothing was done (cancelled or failed;
     // a failure has shown its message).
