@@ -237,7 +237,6 @@ bool MainWindow::CloseWorkbook() {
     if (!EnterTyping()) return false;
     qelxl::Workbook& book = *shownBook_;
     if (!AskToSave(book)) return false;
-    if (copied_.IsNothing() == false && &copied_.Parent().Parent() == &book) copied_ = qelxl::Range();
     area_->SetSheet(nullptr);
     bool closed = book.Close(false);
     if (closed) ClearUndo();
@@ -265,7 +264,6 @@ bool MainWindow::CloseAll() {
             SaveBook(book, false);
         }
     }
-    copied_ = qelxl::Range();
     area_->SetSheet(nullptr);
     ClearUndo();
     while (app_->Workbooks().Count() > 0)
@@ -372,10 +370,11 @@ namespace {
 // Marks what a cut put on the clipboard: once the cut ends, it pastes nothing.
 constexpr const char* kCutMark = "qelCut";
 
-// A range of a sheet deleted since it was taken (Parent refuses it).
-bool OnADeletedSheet(const qelxl::Range& cells) {
+// Cells no longer there: their sheet deleted since they were taken (Parent
+// refuses it) or their workbook closed.
+bool Gone(const qelxl::Range& cells) {
     try {
-        return cells.Parent().Deleted();
+        return cells.Parent().Parent().Closed();
     } catch (const qel::Error&) {
         return true;
     }
@@ -482,9 +481,17 @@ void MainWindow::EndCopyMark() {
 }
 
 qelxl::Range MainWindow::MarkedCopy() const {
-    if (!marked_ || copied_.IsNothing() || !ClipboardHoldsCopy() || CutOutdated() || OnADeletedSheet(copied_))
-        return {};
+    if (!marked_ || copied_.IsNothing() || !ClipboardHoldsCopy() || CutOutdated() || Gone(copied_)) return {};
     return copied_;
+}
+
+void MainWindow::ForgetGoneCopy() {
+    // Whatever took the cells away (Delete Sheet, an undo of Insert Sheet, a
+    // close, a command's own code), the copy ends with them: nothing frames
+    // or pastes them, and the texts it left on the clipboard stand for them.
+    if (copied_.IsNothing() || !Gone(copied_)) return;
+    copied_ = qelxl::Range();
+    cut_.reset();
 }
 
 bool MainWindow::ClipboardHoldsCopy() const {
@@ -500,7 +507,7 @@ void MainWindow::Paste() {
         // ends it here: the cells cut may no longer be where they were, nor hold
         // what was cut. A workbook opened since, to paste into, changes nothing.
         if (CutOutdated()) EndCut();
-        if (!copied_.IsNothing() && OnADeletedSheet(copied_)) copied_ = qelxl::Range();
+        ForgetGoneCopy();
         // A cut that ended pastes nothing. Copied cells no longer where they
         // were (their workbook closed, their sheet deleted, lines moved): the
         // texts the copy left stand for them.

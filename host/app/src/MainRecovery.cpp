@@ -322,7 +322,6 @@ void MainWindow::OfferRecovery() {
         it.from->Remove(it.entry);
     }
     if (opened && blank && !blank->Closed() && blank->Saved()) {
-        if (!copied_.IsNothing() && &copied_.Parent().Parent() == blank) copied_ = qelxl::Range();
         area_->SetSheet(nullptr);
         blank->Close(false);
     }

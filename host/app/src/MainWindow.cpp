@@ -621,6 +621,7 @@ void MainWindow::Sync() {
 }
 
 void MainWindow::Follow(bool repaint) {
+    ForgetGoneCopy();
     qelxl::Workbook* book = nullptr;
     if (app_->Workbooks().Count() > 0) {
         try {

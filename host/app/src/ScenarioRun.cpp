@@ -10,22 +10,29 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "QtStrings.h"
 #include "ScenarioSteps.h"
 #include "WorkProgress.h"
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <utility>
+
+// The windowing system's way in for a key, which Qt's own test library takes
+// too: the window's shortcuts, then its focus widget.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
+QT_END_NAMESPACE
 
 namespace qelWorkbench::app {
 
@@ -241,100 +248,87 @@ QWidget* RunState::KeyTarget() {
 }
 
 void RunState::Focus(QWidget& control) {
+    Activate();
+    control.setFocus(Qt::MouseFocusReason);
+    // What the click started runs before the first key.
+    QCoreApplication::processEvents();
+}
+
+void RunState::TakeKeyboard() {
+    if (!QApplication::activeWindow()) Activate();
+}
+
+void RunState::Activate() {
     window->activateWindow();
     // Under X the window becomes active a little later.
     QElapsedTimer waited;
     waited.start();
     while (QApplication::activeWindow() != window && waited.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    control.setFocus(Qt::MouseFocusReason);
 }
 
 void RunState::Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
-    QKeyEvent event(type, key, mods, text);
-    QApplication::sendEvent(KeyTarget(), &event);
+    // As the windowing system hands a key over: to the window with the
+    // keyboard, whose shortcuts see a press first, then to its focus widget.
+    // A key meets no shortcut while no window of the program is active.
+    TakeKeyboard();
+    QWidget* target = KeyTarget();
+    if (target->window()->focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+    qt_handleKeyEvent(target->window()->windowHandle(), type, key, mods, text);
 }
 
 void RunState::Key(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    // The modifiers go down before the key and up after it, as on a keyboard.
+    static constexpr std::pair<Qt::KeyboardModifier, Qt::Key> kModifierKeys[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift},
+        {Qt::ControlModifier, Qt::Key_Control},
+        {Qt::AltModifier, Qt::Key_Alt},
+        {Qt::MetaModifier, Qt::Key_Meta}};
+    Qt::KeyboardModifiers down;
+    for (const auto& [modifier, modifierKey] : kModifierKeys)
+        if (mods & modifier) {
+            Send(QEvent::KeyPress, modifierKey, down);
+            down |= modifier;
+        }
     Send(QEvent::KeyPress, key, mods, text);
     Send(QEvent::KeyRelease, key, mods, text);
+    for (const auto& [modifier, modifierKey] : kModifierKeys)
+        if (mods & modifier) {
+            down &= ~Qt::KeyboardModifiers(modifier);
+            Send(QEvent::KeyRelease, modifierKey, down);
+        }
+    // What the key started (a timer, a queued repaint) runs before the next key.
+    QCoreApplication::processEvents();
 }
 
 void RunState::Keys(const std::string& text) {
     for (QChar c : Q(text)) {
         const TypedKey k = KeyForCharacter(c);
-        const bool shift = k.modifiers & Qt::ShiftModifier;
-        if (shift) Send(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
         Key(k.key, k.modifiers, QString(c));
-        if (shift) Send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
     }
 }
 
 void RunState::PressKey(const std::string& name) {
-    const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
-        {"Enter", {Qt::Key_Return, Qt::NoModifier}},
-        {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
-        {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
-        {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
-        {"F2", {Qt::Key_F2, Qt::NoModifier}},
-        {"F9", {Qt::Key_F9, Qt::NoModifier}},
-        {"Up", {Qt::Key_Up, Qt::NoModifier}},
-        {"Down", {Qt::Key_Down, Qt::NoModifier}},
-        {"Left", {Qt::Key_Left, Qt::NoModifier}},
-        {"Right", {Qt::Key_Right, Qt::NoModifier}},
-        {"Ctrl+C", {Qt::Key_C, Qt::ControlModifier}},
-        {"Ctrl+X", {Qt::Key_X, Qt::ControlModifier}},
-        {"Ctrl+V", {Qt::Key_V, Qt::ControlModifier}},
-        {"Shift+F9", {Qt::Key_F9, Qt::ShiftModifier}},
-        {"Shift+Tab", {Qt::Key_Backtab, Qt::ShiftModifier}},
-        {"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}},
-        {"Ctrl+End", {Qt::Key_End, Qt::ControlModifier}},
-        {"Ctrl+Up", {Qt::Key_Up, Qt::ControlModifier}},
-        {"Ctrl+Down", {Qt::Key_Down, Qt::ControlModifier}},
-        {"Ctrl+Left", {Qt::Key_Left, Qt::ControlModifier}},
-        {"Ctrl+Right", {Qt::Key_Right, Qt::ControlModifier}},
-        {"Ctrl+Shift+Up", {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier}},
-        {"Ctrl+Shift+Down", {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier}},
-        {"Ctrl+Shift+Left", {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier}},
-        {"Ctrl+Shift+Right", {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier}},
-    };
-    auto it = keys.find(name);
-    if (it == keys.end()) {
-        // The shortcut of a command of the window's menus (Ctrl+A, Ctrl+F,
-        // Ctrl+H, F5) runs the command.
-        for (const WindowCommand& c : window->WindowCommands())
-            if (QAction* a = window->CommandAction(c.id);
-                a && a->shortcuts().contains(QKeySequence(Q(name)))) {
-                if (!window->RunCommand(c.id)) Fail("'" + name + "' was refused");
-                return;
-            }
-        // Any other combination as QKeySequence writes it: Alt+Return, Ctrl+PgDown, Shift+Space.
-        const QKeySequence sequence = QKeySequence::fromString(Q(name), QKeySequence::PortableText);
-        if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown) Fail("no such key '" + name + "'");
-        const int key = sequence[0].key();
-        const Qt::KeyboardModifiers mods = sequence[0].keyboardModifiers();
-        // A printable key types its character, as the keyboard sends it.
-        QString text;
-        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
-            text = QString(QChar(key));
-            if (!(mods & Qt::ShiftModifier)) text = text.toLower();
-        }
-        return Key(key, mods, text);
+    // Named as QKeySequence writes them, or by their whole names; Enter is
+    // the main keyboard's Return.
+    QString written = Q(name);
+    const qsizetype plus = written.lastIndexOf('+', written.size() - 2);
+    const QString last = written.mid(plus + 1);
+    for (const auto& [whole, shortName] : {std::pair{"Enter", "Return"}, {"Escape", "Esc"}, {"Delete", "Del"}})
+        if (last == QLatin1String(whole)) written = written.left(plus + 1) + QLatin1String(shortName);
+    const QKeySequence sequence = QKeySequence::fromString(written, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown) Fail("no such key '" + name + "'");
+    int key = sequence[0].key();
+    const Qt::KeyboardModifiers mods = sequence[0].keyboardModifiers();
+    // Shift+Tab arrives as Backtab.
+    if (key == Qt::Key_Tab && mods & Qt::ShiftModifier) key = Qt::Key_Backtab;
+    // A printable key types its character, as the keyboard sends it.
+    QString text;
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
+        text = QString(QChar(key));
+        if (!(mods & Qt::ShiftModifier)) text = text.toLower();
     }
-    // The edit shortcuts belong to the window's Edit menu.
-    if (name == "Ctrl+C") return window->Copy();
-    if (name == "Ctrl+X") return window->Cut();
-    if (name == "Ctrl+V") return window->Paste();
-    if (name == "Shift+F9") {
-        window->RunCommand("Tools.CalculateSheet");
-        return;
-    }
-    if (name == "F9" && !Area().Editing()) {
-        // The F9 shortcut of an enabled Calculate entry, else the sheet area.
-        if (QAction* calc = window->CommandAction("Tavrin.Calculate"); calc && calc->isEnabled())
-            return calc->trigger();
-    }
-    Key(it->second.first, it->second.second);
+    Key(key, mods, text);
 }
 
 void RunState::Screenshot(const std::string& file) {

@@ -211,7 +211,7 @@ const Step kSteps[] = {
          if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
              Fail("the other process could not save " + a[0]);
      }},
-    {"close", 0, 0, "File > Close", [](RunState& s, const Args&) { s.window->CloseWorkbook(); }},
+    {"close", 0, 0, "File > Close", [](RunState& s, const Args&) { s.window->RunCommand("File.Close"); }},
     {"file", 1, 1, "answer the next file dialog with PATH",
      [](RunState& s, const Args& a) { s.files.Choose({Q(s.Path(a[0]))}); }},
     {"file-cancel", 0, 0, "cancel the next file dialog", [](RunState& s, const Args&) { s.files.Cancel(); }},
@@ -309,9 +309,9 @@ const Step kSteps[] = {
     {"keys", 1, 1, "type TEXT with the keys into whatever has the keyboard focus",
      [](RunState& s, const Args& a) { s.Keys(a[0]); }},
     {"key", 1, 1,
-     "press a key or a combination as QKeySequence writes it (Alt+Return, Ctrl+PgDown, Shift+Space); Enter is "
-     "Return; a shortcut of the window's commands (Ctrl+A, Ctrl+F, Ctrl+H, F5, Ctrl+C, Ctrl+X, Ctrl+V) runs the "
-     "command",
+     "press a key or a combination as QKeySequence writes it (Alt+Return, Ctrl+PgDown, Shift+Space; Enter is "
+     "Return): it reaches the window with the keyboard as a person's key does, its shortcuts (Ctrl+C, Ctrl+W, F5) "
+     "first, then the widget with the focus",
      [](RunState& s, const Args& a) { s.PressKey(a[0]); }},
     {"find", 1, kMany,
      "Edit > Find: TEXT with options (formulas, values, case, whole, workbook), Find Next clicked",
@@ -341,9 +341,8 @@ const Step kSteps[] = {
      }},
     {"name-box", 1, 1, "click the Name Box, type TEXT over what it shows and press Enter",
      [](RunState& s, const Args& a) {
-         QLineEdit* box = s.window->NameBox();
-         s.Focus(*box);
-         box->selectAll();
+         // Clicked, the box offers its whole text to be typed over.
+         s.Focus(*s.window->NameBox());
          s.Keys(a[0]);
          s.PressKey("Enter");
      }},

@@ -104,6 +104,10 @@ struct RunState {
     // A person's click on a control of the main window: the window takes the
     // keyboard back from a window beside it, and the control the focus.
     void Focus(QWidget& control);
+    // A person's keys reach the program only while one of its windows is
+    // active: the main window is made so when none is.
+    void TakeKeyboard();
+    void Activate();
     void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {});
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text = {});
     // The keys of the text, Shift pressed and let go around a capital or a

@@ -25,7 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace qelWorkbench::app {
 
@@ -105,6 +108,8 @@ void SheetArea::SetSheet(qelxl::Worksheet* sheet) {
     }
     StopPointing();
     sheet_ = sheet;
+    // The whole sheet is painted again: no frame is left to follow.
+    markFollowed_.reset();
     hover_.reset();
     drag_.reset();
     painter_ = sheet ? std::make_unique<qel::sheetview::SheetPainter>(*sheet) : nullptr;
@@ -405,14 +410,15 @@ void SheetArea::PaintCopyMark(QPainter& p, const SheetLayout& layout) {
 }
 
 void SheetArea::FollowCopyMark() {
-    std::optional<std::pair<const qelxl::Worksheet*, qelxl::Area>> now;
-    if (const std::optional<qelxl::Area> marked = CopyMarkHere()) now.emplace(sheet_, *marked);
+    const std::optional<qelxl::Area> now = CopyMarkHere();
     if (now == markFollowed_) return;
+    const std::optional<qelxl::Area> was = std::exchange(markFollowed_, now);
+    // A sheet deleted while shown is painted over whole as it goes.
+    if (!sheet_ || sheet_->Deleted()) return;
     QRegion changed;
     const SheetLayout layout = Layout();
-    for (const auto& mark : {markFollowed_, now})
-        if (mark && mark->first == sheet_) changed += layout.AreaRect(mark->second).adjusted(-3, -3, 3, 3);
-    markFollowed_ = now;
+    for (const std::optional<qelxl::Area>& mark : {was, now})
+        if (mark) changed += layout.AreaRect(*mark).adjusted(-3, -3, 3, 3);
     viewport()->update(changed);
 }
 

@@ -63,8 +63,6 @@ bool MainWindow::DeleteSheet() {
     if (addin_->Busy() || !shownBook_) return false;
     area_->CancelEdit();
     qelxl::Worksheet& ws = shownBook_->ActiveSheet();
-    // Asked before: a range of a deleted sheet no longer names it.
-    const bool copiedHere = !copied_.IsNothing() && &copied_.Parent() == &ws;
     bool deleted = false;
     try {
         deleted = UserEdit({EditScope::Kind::Sheets, ws.Cells(1, 1), "Delete Sheet"}, [&] {
@@ -86,10 +84,7 @@ bool MainWindow::DeleteSheet() {
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
-    if (deleted) {
-        if (copiedHere) copied_ = qelxl::Range();
-        addin_->SheetShown();
-    }
+    if (deleted) addin_->SheetShown();
     Sync();
     return deleted;
 }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +131,71 @@ TEST_F(CopyMarkTest, ACutsFrameEndsWithItsPasteACopysStaysForTheNext) {
             EXPECT_EQ(Active().Range("I20").Formula(), "=10*2");
         }
     }
+}
+
+// The copy goes with the sheet or the workbook it was taken from: Close after
+// a copy asks its one question and closes, whatever took the sheet away
+// before, and a paste afterwards takes the texts the copy left.
+TEST_F(CopyMarkTest, ACopyGoesWithItsSheetAndWorkbook) {
+    struct Case {
+        const char* name;
+        std::function<void()> takeAway; // what happens to the copied cells' sheet before Ctrl+W
+    };
+    const Case cases[] = {
+        {"the sheet kept", [] {}},
+        {"the sheet's insertion undone",
+         [&] {
+             Keys(Qt::Key_Z);
+             Keys(Qt::Key_Z);
+             ASSERT_EQ(app.ActiveWorkbook().Worksheets().Find("Sheet4"), nullptr);
+         }},
+        {"the sheet deleted",
+         [&] {
+             boxes->Answer(qel::vbOK);
+             ASSERT_TRUE(window->RunCommand("Edit.DeleteSheet"));
+         }},
+    };
+    Begin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The workbook copied from is the only one open.
+        while (app.Workbooks().Count() > 0)
+            app.Workbooks().Item(1).Close(false);
+        window->Sync();
+        Keys(Qt::Key_N);
+        ASSERT_TRUE(window->RunCommand("Insert.Worksheet"));
+        TypeInto("A1", "5");
+        Select("A1");
+        Keys(Qt::Key_C);
+        c.takeAway();
+        const std::size_t before = Boxes().size();
+        boxes->Answer(qel::vbNo);
+        Keys(Qt::Key_W);
+        EXPECT_EQ(app.Workbooks().Count(), 0) << "the workbook stayed open";
+        const std::vector<std::string> shown = Boxes();
+        ASSERT_EQ(shown.size(), before + 1) << shown.back();
+        EXPECT_NE(shown.back().find("Do you want to save the changes"), std::string::npos) << shown.back();
+
+        Keys(Qt::Key_N);
+        PasteAt("B2");
+        EXPECT_EQ(Active().Range("B2").Value(), Variant(5.0));
+    }
+}
+
+// Exit after a copy in one of several changed workbooks closes them all.
+TEST_F(CopyMarkTest, ExitAfterACopyClosesEveryWorkbook) {
+    Begin();
+    TypeInto("A1", "4");
+    Keys(Qt::Key_N);
+    TypeInto("B2", "6");
+    Select("B2");
+    Keys(Qt::Key_C);
+    boxes->Answer(qel::vbNo);
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->RunCommand("File.Exit"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(app.Workbooks().Count(), 0);
+    EXPECT_EQ(Boxes().size(), 2U);
 }
 
 } // namespace

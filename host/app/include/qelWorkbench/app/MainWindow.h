@@ -290,6 +290,9 @@ private:
     bool CutOutdated() const;
     // Whether the system clipboard still holds this window's last copy.
     bool ClipboardHoldsCopy() const;
+    // Ends the copy once its cells are gone: every command ends by following
+    // the workbooks, so no copy outlives its sheet or workbook.
+    void ForgetGoneCopy();
     // Paste of the copied (or cut) cells, and of what another program put on
     // the clipboard; false when nothing changed.
     bool PasteCopied();

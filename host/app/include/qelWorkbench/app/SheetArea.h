@@ -302,8 +302,8 @@ private:
     std::optional<long> tabRunColumn_; // where the run of Tabs began
     bool tabbing_ = false;
     std::optional<std::pair<long, long>> hover_;
-    // The copy's frame as last followed: its sheet and cells.
-    std::optional<std::pair<const qelxl::Worksheet*, qelxl::Area>> markFollowed_;
+    // The copy's frame on the sheet shown, as last followed.
+    std::optional<qelxl::Area> markFollowed_;
     std::unique_ptr<Drag> drag_;
 };
 
