@@ -9,9 +9,14 @@ profile of its own (its start-up and the file's load are not in the steps):
     paste   the first half of the table's A:E copied to column V (then AB, AH)
             from row ROWS // 2 + 10 on, by the sheet's copyRange, the copy a paste makes
     delete  column D deleted, the formulas calculated
+    clear   P2:P<ROWS+1> holding =VLOOKUP(A<r>,Rates!$A$2:$B$9,2,FALSE) (put in
+            untimed, with the sheet "Rates"), cleared, the formulas calculated
+    dropsheet  the sheet "Rates" that the first 10,000 rows' VLOOKUPs read
+            deleted, the formulas calculated; and (dropsheet_undo) its Undo
 Each the median of RUNS (3), each delete undone untimed through the document's
 undo manager. Prints "key value" lines as table_bench does: lo_<step>_ms and
-lo_<step>_check, lo_open_ms, lo_version.
+lo_<step>_check, lo_<step>_cpu_ms (the processor time of the office's processes
+and this script's), lo_open_ms, lo_version.
 
     lo_table_bench.py BOOK.xlsx ROWS [RUNS] [step,...]
 
@@ -27,7 +32,28 @@ import time
 
 import uno  # python3-uno
 
-STEPS = ["entry", "paste", "delete"]
+STEPS = ["entry", "paste", "delete", "clear", "dropsheet"]
+
+
+def tree_cpu_ms(root):
+    """Processor time of process `root` and its descendants, in ms."""
+    parent, ticks = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        parent[int(entry)] = int(fields[1])
+        ticks[int(entry)] = int(fields[11]) + int(fields[12])
+    tree, grew = {root}, True
+    while grew:
+        more = {p for p, pp in parent.items() if pp in tree} - tree
+        grew = bool(more)
+        tree |= more
+    return sum(ticks.get(p, 0) for p in tree) * 1000.0 / os.sysconf("SC_CLK_TCK") + time.process_time() * 1000
 
 
 def prop(name, value):
@@ -89,16 +115,48 @@ def main():
         key_row = rows // 2  # 0-based: the sheet row of table row rows // 2, the VLOOKUP's key
         half = rows // 2
 
+        cpu = [0.0]  # the processor time of the last step timed, its median
+
         def timed(action, check, undo_after=True):
-            times = []
+            times, cpus = [], []
             for k in range(runs):
+                c = tree_cpu_ms(office.pid)
                 t = time.perf_counter()
                 action(k)
                 times.append((time.perf_counter() - t) * 1000)
+                cpus.append(tree_cpu_ms(office.pid) - c)
                 seen = check()
                 if undo_after:
                     undo.undo()
+            cpu[0] = statistics.median(cpus)
             return statistics.median(times), seen
+
+        undo_runs = {}  # step: the wall and processor times of its undos
+
+        def timed_undo(step):
+            """The Undo of the step just taken, the formulas calculated, timed; prints the medians so far."""
+            c = tree_cpu_ms(office.pid)
+            t = time.perf_counter()
+            undo.undo()
+            doc.calculate()
+            runs = undo_runs.setdefault(step, ([], []))
+            runs[0].append((time.perf_counter() - t) * 1000)
+            runs[1].append(tree_cpu_ms(office.pid) - c)
+            return ""
+
+        def add_rates():
+            doc.Sheets.insertNewByName("Rates", 1)
+            rates = doc.Sheets.getByName("Rates")
+            for r in range(1, 9):
+                rates.getCellByPosition(0, r).setValue(r)
+                rates.getCellByPosition(1, r).setValue(0.5 * (r + 1))
+
+        def add_lookups(last):
+            """=VLOOKUP(A<r>,Rates!$A$2:$B$9,2,FALSE) in P2:P<last>."""
+            sheet.getCellRangeByName("P2:P%d" % last).setFormulaArray(
+                tuple(("=VLOOKUP(A%d;$Rates.$A$2:$B$9;2;0)" % r,) for r in range(2, last + 1)))
+            doc.calculate()
+            undo.clear()
 
         for step in steps:
             if step == "entry":
@@ -125,10 +183,39 @@ def main():
                     sheet.Columns.removeByIndex(3, 1)
                     doc.calculate()
                 ms, seen = timed(delete, lambda: "%s %s" % (
-                    sheet.getCellByPosition(3, key_row).getValue(), summary(sheet, 1)))
+                    sheet.getCellByPosition(3, key_row).getValue(), summary(sheet, 1)) + timed_undo("delete"),
+                    undo_after=False)
+            elif step == "clear":
+                add_rates()
+                add_lookups(rows + 1)
+                cells = sheet.getCellRangeByName("P2:P%d" % (rows + 1))
+
+                def clear(k):
+                    cells.clearContents(1 | 2 | 4 | 16)  # values, dates, texts, formulas
+                    doc.calculate()
+                ms, seen = timed(clear, lambda: "cleared" if sheet.getCellByPosition(15, rows).getFormula() == ""
+                                 else "left")
+                seen += " %g" % sheet.getCellByPosition(15, 8).getValue()  # back after the undo
+                doc.Sheets.removeByName("Rates")
+                sheet.getCellRangeByName("P:P").clearContents(1 | 2 | 4 | 16)
+                undo.clear()
+            elif step == "dropsheet":
+                add_rates()
+                add_lookups(min(rows, 10000) + 1)
+
+                def drop(k):
+                    doc.Sheets.removeByName("Rates")
+                    doc.calculate()
+
+                ms, seen = timed(drop, lambda: sheet.getCellByPosition(15, 8).getString() + timed_undo("dropsheet"),
+                                 undo_after=False)
             else:
                 sys.exit("lo_table_bench.py: unknown step %s (known: %s)" % (step, ",".join(STEPS)))
             print("lo_%s_ms %.1f" % (step, ms))
+            print("lo_%s_cpu_ms %.1f" % (step, cpu[0]))
+            if step in undo_runs:
+                print("lo_%s_undo_ms %.1f" % (step, statistics.median(undo_runs[step][0])))
+                print("lo_%s_undo_cpu_ms %.1f" % (step, statistics.median(undo_runs[step][1])))
             print("lo_%s_check %s" % (step, seen), flush=True)
         print("lo_version %s" % subprocess.run(["soffice", "--version"], capture_output=True,
                                                text=True).stdout.split()[1])

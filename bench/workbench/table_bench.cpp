@@ -12,7 +12,14 @@
 //   repaint  the sheet area repainted at the top, the chart in view; and
 //            (repaint_away) further down, the chart scrolled away
 //   delete   column D deleted (kept for Undo), the chart scrolled away
-// Prints "key value" lines (<step>_ms, <step>_check), as lo_table_bench.py does.
+//   clear    P2:P<ROWS+1> holding =VLOOKUP(A<r>,Rates!$A$2:$B$9,2,FALSE), every
+//            formula reading the same small table on a sheet "Rates" put in
+//            untimed, cleared with the Delete key
+//   dropsheet  the sheet "Rates" that the first 10,000 rows' VLOOKUPs read
+//            deleted (Edit > Delete Sheet), the table coming back into view with
+//            the chart scrolled away, and (dropsheet_undo) its Undo
+// Prints "key value" lines (<step>_ms, <step>_check), as lo_table_bench.py does,
+// and <step>_cpu_ms, the processor time of the same runs (median).
 //
 //   workbench_table_bench BOOK.xlsx ROWS [step,...]
 #include "bench_window.h"
@@ -29,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -40,6 +48,13 @@ using workbenchbench::Clock;
 using workbenchbench::Key;
 using workbenchbench::Median;
 using workbenchbench::Ms;
+
+// Processor time of the whole process, in ms.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 std::string Shown(const qel::Variant& v) {
     if (v.IsDouble()) {
@@ -65,12 +80,16 @@ std::string Summary(qelxl::Worksheet& ws, int shift = 0) {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: workbench_table_bench BOOK.xlsx ROWS [entry,paste,repaint,delete]\n");
+        std::fprintf(
+            stderr,
+            "usage: workbench_table_bench BOOK.xlsx ROWS [entry,paste,repaint,delete,clear,dropsheet]\n");
         return 2;
     }
     const long rows = std::atol(argv[2]);
     const std::string steps = argc > 3 ? argv[3] : "entry,paste,repaint,delete";
-    auto wanted = [&](const std::string& step) { return ("," + steps + ",").find("," + step + ",") != std::string::npos; };
+    auto wanted = [&](const std::string& step) {
+        return ("," + steps + ",").find("," + step + ",") != std::string::npos;
+    };
     QApplication qt(argc, argv);
     qel::msgbox::Script boxes; // nothing may wait for a person
     qelxl::Application app;
@@ -92,22 +111,36 @@ int main(int argc, char* argv[]) {
     const long pasteRow = half + 10;
     bool right = true;
     // Three runs: `prepare` untimed and painted, `action` to the repainted area, `after` untimed.
+    // The processor time of the last step timed, its median.
+    double cpu = 0;
     auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& action,
                      const std::function<void()>& after) {
-        std::vector<double> times;
+        std::vector<double> times, cpus;
         for (int i = 0; i < 3; ++i) {
             prepare();
             area.viewport()->repaint();
             QCoreApplication::processEvents();
             const auto t0 = Clock::now();
+            const double c0 = CpuMs();
             action();
             area.viewport()->repaint();
+            cpus.push_back(CpuMs() - c0);
             times.push_back(Ms(t0, Clock::now()));
             after();
         }
+        cpu = Median(cpus);
         return Median(times);
     };
     auto undo = [&] { right = window.UndoEdit(false) && right; };
+    // An Undo to the repainted area: its wall time in ms, its processor time added to `cpus`.
+    auto UndoTimed = [&](std::vector<double>& cpus) {
+        const auto t0 = Clock::now();
+        const double c0 = CpuMs();
+        undo();
+        area.viewport()->repaint();
+        cpus.push_back(CpuMs() - c0);
+        return Ms(t0, Clock::now());
+    };
 
     if (wanted("entry")) {
         int value = 6;
@@ -117,25 +150,25 @@ int main(int argc, char* argv[]) {
                                     Key(area.Editor(), Qt::Key_Return);
                                 },
                                 [] {});
-        std::printf("entry_ms %.1f\nentry_check %s\n", ms, Summary(ws).c_str());
+        std::printf("entry_ms %.1f\nentry_cpu_ms %.1f\nentry_check %s\n", ms, cpu, Summary(ws).c_str());
     }
     if (wanted("paste")) {
         std::string seen;
-        const double ms = timed([] {},
-                                [&] {
-                                    area.SelectAddress("A2:E" + std::to_string(half + 1));
-                                    window.Copy();
-                                    area.SelectAddress("V" + std::to_string(pasteRow));
-                                    window.Paste();
-                                },
-                                [&] {
-                                    const std::string last = std::to_string(pasteRow + half - 1);
-                                    seen = Shown(ws.Range("V" + last).Value()) + " " +
-                                           Shown(ws.Range("X" + last).Value());
-                                    undo();
-                                    right = right && ws.Range("V" + last).Value().IsEmpty();
-                                });
-        std::printf("paste_ms %.1f\npaste_check %s\n", ms, seen.c_str());
+        const double ms =
+            timed([] {},
+                  [&] {
+                      area.SelectAddress("A2:E" + std::to_string(half + 1));
+                      window.Copy();
+                      area.SelectAddress("V" + std::to_string(pasteRow));
+                      window.Paste();
+                  },
+                  [&] {
+                      const std::string last = std::to_string(pasteRow + half - 1);
+                      seen = Shown(ws.Range("V" + last).Value()) + " " + Shown(ws.Range("X" + last).Value());
+                      undo();
+                      right = right && ws.Range("V" + last).Value().IsEmpty();
+                  });
+        std::printf("paste_ms %.1f\npaste_cpu_ms %.1f\npaste_check %s\n", ms, cpu, seen.c_str());
     }
     if (wanted("repaint")) {
         const double top = timed([&] { area.ScrollTo(1, 1); }, [] {}, [] {});
@@ -144,18 +177,85 @@ int main(int argc, char* argv[]) {
     }
     if (wanted("delete")) {
         std::string seen;
+        std::vector<double> undoMs, undoCpus;
         const double ms = timed(
             [&] {
                 area.SelectAddress("D:D");
                 area.ScrollTo(keyRow, 1);
             },
             [&] { right = window.DeleteCells() && right; },
-                                [&] {
-                                    seen = Shown(ws.Range("D" + std::to_string(keyRow)).Value()) + " " + Summary(ws, 1);
-                                    undo();
-                                    right = right && ws.Range("D2").Value() == qel::Variant(std::string("Pump 2"));
-                                });
-        std::printf("delete_ms %.1f\ndelete_check %s\n", ms, seen.c_str());
+            [&] {
+                seen = Shown(ws.Range("D" + std::to_string(keyRow)).Value()) + " " + Summary(ws, 1);
+                undoMs.push_back(UndoTimed(undoCpus));
+                right = right && ws.Range("D2").Value() == qel::Variant(std::string("Pump 2"));
+            });
+        std::printf("delete_ms %.1f\ndelete_cpu_ms %.1f\ndelete_undo_ms %.1f\ndelete_undo_cpu_ms %.1f\n"
+                    "delete_check %s\n",
+                    ms, cpu, Median(undoMs), Median(undoCpus), seen.c_str());
+    }
+    // The rates table the lookups of `clear` and `dropsheet` read: Ids 1..8 and a rate each.
+    auto addRates = [&] {
+        qelxl::Worksheet& rates = app.ActiveWorkbook().Worksheets().Add(nullptr, &ws);
+        rates.SetName("Rates");
+        for (long r = 2; r <= 9; ++r) {
+            rates.Cells(r, 1).SetValue(static_cast<double>(r - 1));
+            rates.Cells(r, 2).SetValue(0.5 * static_cast<double>(r));
+        }
+        ws.Activate();
+    };
+    // =VLOOKUP(A<r>,Rates!$A$2:$B$9,2,FALSE) in P2:P<last>.
+    auto addLookups = [&](long last) {
+        qelxl::Grid formulas(static_cast<size_t>(last - 1), std::vector<qel::Variant>(1));
+        for (long r = 2; r <= last; ++r)
+            formulas[static_cast<size_t>(r - 2)][0] =
+                "=VLOOKUP(A" + std::to_string(r) + ",Rates!$A$2:$B$9,2,FALSE)";
+        ws.Range("P2:P" + std::to_string(last)).SetFormulas(formulas);
+        app.Calculate();
+        window.ClearUndo();
+        window.Sync();
+    };
+    if (wanted("clear")) {
+        addRates();
+        const std::string last = std::to_string(rows + 1);
+        addLookups(rows + 1);
+        std::string seen;
+        const double ms =
+            timed([&] { area.SelectAddress("P2:P" + last); }, [&] { Key(&area, Qt::Key_Delete); },
+                  [&] {
+                      seen = ws.Range("P" + last).Formula().empty() ? "cleared" : "left";
+                      undo();
+                      right = right && ws.Range("P9").Value() == qel::Variant(4.5);
+                  });
+        std::printf("clear_ms %.1f\nclear_cpu_ms %.1f\nclear_check %s %s\n", ms, cpu, seen.c_str(),
+                    Shown(ws.Range("P9").Value()).c_str());
+        app.ActiveWorkbook().Worksheets().Item("Rates").Delete();
+        ws.Range("P:P").ClearContents();
+        window.ClearUndo();
+    }
+    if (wanted("dropsheet")) {
+        const long readers = std::min(rows, 10000L);
+        addRates();
+        addLookups(readers + 1);
+        std::vector<double> undos, undoCpus;
+        std::string seen;
+        const double ms = timed(
+            [&] {
+                // The table comes back into view with the chart scrolled away.
+                ws.Activate();
+                window.Sync();
+                area.ScrollTo(keyRow, 1);
+                app.ActiveWorkbook().Worksheets().Item("Rates").Activate();
+                window.Sync();
+            },
+            [&] { right = window.DeleteSheet() && right; },
+            [&] {
+                seen = ws.Range("P9").Text();
+                undos.push_back(UndoTimed(undoCpus));
+                right = right && ws.Range("P9").Value() == qel::Variant(4.5);
+            });
+        std::printf("dropsheet_ms %.1f\ndropsheet_cpu_ms %.1f\ndropsheet_undo_ms %.1f\ndropsheet_undo_cpu_ms "
+                    "%.1f\ndropsheet_check %s\n",
+                    ms, cpu, Median(undos), Median(undoCpus), seen.c_str());
     }
     app.ActiveWorkbook().SetSaved(true);
     window.CloseWorkbook();

@@ -5,8 +5,9 @@ cores (taskset), each step in a process of its own that opens the book first.
 
     table_sitting.py BENCH_PROGRAM SCRATCH [step,...] [rows,...]
 
-Steps: entry, paste, repaint, delete (all by default); rows: 50000,200000 by
-default. The workbooks are written by table_book.py into SCRATCH once per size.
+Steps: entry, paste, repaint, delete (all by default), clear, dropsheet; rows:
+50000,200000 by default. Each step's processor time (_cpu) beside its wall
+time, and the Undo of delete and dropsheet (_undo). The workbooks are written by table_book.py into SCRATCH once per size.
 QEL_BENCH_CORES chooses the cores (2,3 by default). Prints each step's median in
 ms for both programs, the ratio qelWorkbench / LibreOffice, the growth exponent
 from the smallest to the largest size (log of the time ratio over log of the
@@ -19,7 +20,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STEPS = ["entry", "paste", "repaint", "delete"]
-LO_STEPS = {"entry", "paste", "delete"}  # the office paints nothing headless
+LO_STEPS = {"entry", "paste", "delete", "clear", "dropsheet"}  # the office paints nothing headless
 
 
 def keyvalues(text):
@@ -68,10 +69,13 @@ def main():
     def text(v, fmt="%10.1f"):
         return fmt % v if v is not None else "%10s" % "-"
 
-    rows_of = [(step, step) for step in steps if step != "repaint"]
-    if "repaint" in steps:
-        rows_of[steps.index("repaint"):steps.index("repaint")] = [("repaint", "repaint"),
-                                                                  ("repaint", "repaint_away")]
+    rows_of = []
+    for step in steps:
+        if step == "repaint":
+            rows_of += [("repaint", "repaint"), ("repaint", "repaint_away")]
+            continue
+        keys = [step, step + "_undo"] if step in ("delete", "dropsheet") else [step]
+        rows_of += [(step, k) for k in keys] + [(step, k + "_cpu") for k in keys]
     print("%-14s %8s %14s %14s %10s" % ("step", "rows", "qelWorkbench", "LibreOffice", "ratio"))
     for step, key in rows_of:
         for n in sizes:

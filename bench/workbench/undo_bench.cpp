@@ -6,7 +6,8 @@
 // its row and one reading the row above), a row inserted in the middle, a
 // row deleted there and column C inserted and deleted, each edit and its Undo timed,
 // without and with five formulas reading the whole table (VLOOKUP, SUMIFS,
-// COUNTIFS, SUM, MATCH); the growth exponent from 50,000 to 200,000 rows is
+// COUNTIFS, SUM, MATCH), a conditional format, a validation list and a chart
+// of a whole column; the growth exponent from 50,000 to 200,000 rows is
 // log(t200 / t50) / log(4). Medians of three runs.
 //
 //   workbench_undo_bench            everything
@@ -19,6 +20,10 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/cellformat.h"
+#include "qel/sheet/chart.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,8 +35,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,9 +111,27 @@ void FillTable(qelxl::Worksheet& ws, long n) {
     ws.Range("E1:F" + last).SetFormulas(formulas);
 }
 
-// Five formulas in H1:H5 that read the whole table.
+// Five formulas in H1:H5 that read the whole table, and what a workbook
+// another program wrote around such a table has besides: a conditional format
+// over E, a validation list over D and a line chart of the whole of column E,
+// all right of column C, so that its insert and delete move them.
 void AddTableReaders(qelxl::Worksheet& ws, long n) {
     const std::string last = std::to_string(n);
+    auto high = std::make_shared<qelxl::FormatCondition>();
+    high->Type = qelxl::FormatCondition::CellValue;
+    high->Operator = qelxl::xlGreater;
+    high->Formula1 = "=400";
+    high->OriginRow = 1;
+    high->OriginCol = 5;
+    high->FontColor = 0x0000FF;
+    ws.Objects().Formats.AddFormatCondition(qelxl::Area{1, 5, n, 5}, high);
+    ws.Range("D1:D" + last)
+        .Validation()
+        .Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, "pump,fan");
+    qelxl::Chart& chart = ws.ChartObjects().Add(ws.Range("J1").Left(), 0, 480, 300).Chart();
+    chart.ChartType = qelxl::xlLine;
+    chart.HasLegend = false;
+    chart.NewSeries().SetFormula("=SERIES(,,Sheet1!$E$1:$E$" + last + ",1)");
     ws.Range("H1").SetFormula("=VLOOKUP(A" + std::to_string(n / 3) + ",$A$1:$F$" + last + ",3,FALSE)");
     ws.Range("H2").SetFormula("=SUMIFS($B$1:$B$" + last + ",$D$1:$D$" + last + ",\"pump\")");
     ws.Range("H3").SetFormula("=COUNTIFS($D$1:$D$" + last + ",\"fan\",$C$1:$C$" + last + ",\">5\")");
@@ -116,15 +141,31 @@ void AddTableReaders(qelxl::Worksheet& ws, long n) {
 
 struct EditTimes {
     double editMs = 0, undoMs = 0, redoMs = 0;
+    double editCpuMs = 0, undoCpuMs = 0; // processor time
     bool right = true;
 };
+
+// Processor time of the whole process, in ms.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// `f`'s wall time in ms, its processor time added to `cpu`.
+double MsCpu(const std::function<void()>& f, std::vector<double>& cpu) {
+    const double c0 = CpuMs();
+    const double ms = Ms(f);
+    cpu.push_back(CpuMs() - c0);
+    return ms;
+}
 
 // An edit as the row and column commands make it, its Undo and its Redo (the
 // Redo then undone untimed, so that the next run starts from the same table),
 // each to the repainted area; medians of three.
 EditTimes TimeEdit(MainWindow& window, qelxl::Worksheet& ws, EditScope::Kind kind, const std::string& address,
                    bool insert, const std::function<bool()>& holds) {
-    std::vector<double> edits, undos, redos;
+    std::vector<double> edits, undos, redos, editCpus, undoCpus;
     bool right = true;
     auto repaint = [&] {
         window.Sync();
@@ -132,17 +173,21 @@ EditTimes TimeEdit(MainWindow& window, qelxl::Worksheet& ws, EditScope::Kind kin
     };
     for (int run = 0; run < 3; ++run) {
         const qelxl::Range r = ws.Range(address);
-        edits.push_back(Ms([&] {
-            window.UserEdit({kind, r, "Edit"}, [&] {
-                insert ? r.Insert() : r.Delete();
-                return true;
-            });
-            repaint();
-        }));
-        undos.push_back(Ms([&] {
-            right = window.UndoEdit(false) && right;
-            repaint();
-        }));
+        edits.push_back(MsCpu(
+            [&] {
+                window.UserEdit({kind, r, "Edit"}, [&] {
+                    insert ? r.Insert() : r.Delete();
+                    return true;
+                });
+                repaint();
+            },
+            editCpus));
+        undos.push_back(MsCpu(
+            [&] {
+                right = window.UndoEdit(false) && right;
+                repaint();
+            },
+            undoCpus));
         right = right && holds();
         redos.push_back(Ms([&] {
             right = window.UndoEdit(true) && right;
@@ -151,7 +196,7 @@ EditTimes TimeEdit(MainWindow& window, qelxl::Worksheet& ws, EditScope::Kind kin
         right = window.UndoEdit(false) && right && holds();
         window.Sync();
     }
-    return {Median(edits), Median(undos), Median(redos), right};
+    return {Median(edits), Median(undos), Median(redos), Median(editCpus), Median(undoCpus), right};
 }
 
 } // namespace
@@ -223,17 +268,19 @@ int main(int argc, char* argv[]) {
         right = right && ws.Range("M5").Value() == qel::Variant(7.0);
         std::printf("paste of 100,000 cells (20,000 rows x 5) over numbers, ms to the repainted area, "
                     "medians of 3\n");
-        std::printf("  paste %9.1f ms   undo %9.1f ms   redo %9.1f ms   the step held %.1f MB\n", Median(pastes),
-                    Median(undos), Median(redos), Median(held));
+        std::printf("  paste %9.1f ms   undo %9.1f ms   redo %9.1f ms   the step held %.1f MB\n",
+                    Median(pastes), Median(undos), Median(redos), Median(held));
         std::printf("  undo list after the paste alone: %.1f KB; after one typed value: %.1f KB\n", pasteStep,
                     typedStep);
         Close(window);
     }
 
     if (lines) {
-        std::printf("\nrow inserted at the middle, row deleted there, column C inserted and deleted; ms to the repainted "
+        std::printf("\nrow inserted at the middle, row deleted there, column C inserted and deleted; ms to "
+                    "the repainted "
                     "area, medians of 3\n");
-        std::printf("%-26s %8s %10s %10s %10s\n", "", "rows", "edit", "undo", "redo");
+        std::printf("%-26s %8s %10s %10s %10s %10s %10s\n", "", "rows", "edit", "undo", "redo", "edit cpu",
+                    "undo cpu");
         struct Row {
             const char* name;
             EditScope::Kind kind;
@@ -262,12 +309,13 @@ int main(int argc, char* argv[]) {
                 auto holds = [&] { return ws.Range(lastF).Value() == total; };
                 for (int k = 0; k < kKinds; ++k) {
                     const Row& e = kEdits[k];
-                    times[s][k] = TimeEdit(window, ws, e.kind, e.column ? "C:C" : middle + ":" + middle, e.insert,
-                                           holds);
+                    times[s][k] = TimeEdit(window, ws, e.kind, e.column ? "C:C" : middle + ":" + middle,
+                                           e.insert, holds);
                     right = right && times[s][k].right;
-                    std::printf("%-26s %8ld %10.1f %10.1f %10.1f\n",
+                    std::printf("%-26s %8ld %10.1f %10.1f %10.1f %10.1f %10.1f\n",
                                 (std::string(e.name) + (readers ? ", table readers" : "")).c_str(), n,
-                                times[s][k].editMs, times[s][k].undoMs, times[s][k].redoMs);
+                                times[s][k].editMs, times[s][k].undoMs, times[s][k].redoMs,
+                                times[s][k].editCpuMs, times[s][k].undoCpuMs);
                 }
                 // What one step holds here: a typed value, then a row inserted at the middle.
                 window.ClearUndo();
@@ -278,17 +326,20 @@ int main(int argc, char* argv[]) {
                     return true;
                 });
                 const double inserted = ListKb(window);
-                std::printf("%-26s %8ld   undo list after one typed value %.1f KB, after a row insert %.1f KB\n",
-                            readers ? "  memory, table readers" : "  memory", n, typed, inserted);
+                std::printf(
+                    "%-26s %8ld   undo list after one typed value %.1f KB, after a row insert %.1f KB\n",
+                    readers ? "  memory, table readers" : "  memory", n, typed, inserted);
                 Close(window);
             }
             for (int k = 0; k < kKinds; ++k) {
                 auto exponent = [&](double EditTimes::*t) {
                     return std::log(times[1][k].*t / times[0][k].*t) / std::log(4.0);
                 };
-                std::printf("  %-24s growth exponent: edit %.2f, undo %.2f, redo %.2f\n", kEdits[k].name,
-                            exponent(&EditTimes::editMs), exponent(&EditTimes::undoMs),
-                            exponent(&EditTimes::redoMs));
+                std::printf("  %-24s growth exponent: edit %.2f, undo %.2f, redo %.2f; processor time: edit "
+                            "%.2f, undo %.2f\n",
+                            kEdits[k].name, exponent(&EditTimes::editMs), exponent(&EditTimes::undoMs),
+                            exponent(&EditTimes::redoMs), exponent(&EditTimes::editCpuMs),
+                            exponent(&EditTimes::undoCpuMs));
             }
         }
     }

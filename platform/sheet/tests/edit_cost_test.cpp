@@ -9,6 +9,7 @@
 #include "qel/sheet/editrecord.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/sheet/useractions.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,9 @@ const UndoneEdit kUndoneEdits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, SheetEditUndoCost, ::testing::ValuesIn(kUndoneEdits),
-                         [](const ::testing::TestParamInfo<UndoneEdit>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<UndoneEdit>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // The workbook's write counters: a cell for every cell a setter wrote or
 // cleared, a format record for every cell formatted; a merge clears only the
@@ -330,7 +333,8 @@ TEST(SheetEditCostLinePositions, TheSizedLinesOfASpanCostTheFewerOfItsLinesAndTh
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
         const uint64_t before = qelxl::LineVisits(b.ws);
-        const std::vector<qelxl::LineAttributes> lines = qelxl::LinesWithAttributes(b.ws, c.rows, c.first, c.last);
+        const std::vector<qelxl::LineAttributes> lines =
+            qelxl::LinesWithAttributes(b.ws, c.rows, c.first, c.last);
         EXPECT_LE(qelxl::LineVisits(b.ws) - before, c.visits);
         EXPECT_EQ(indexes(lines), c.lines);
     }
@@ -563,6 +567,68 @@ TEST(SheetEditCostLinePositions, RowsFarDownArePlacedWithoutWalkingTheRowsAbove)
     // to kRows-22 moved one down), one of them (kRows/2, now kRows/2 + 1) 30
     // points high; the others of 12.75.
     const double rowsAbove = kRows - 21, sized = kRows / 2 - 11;
-    EXPECT_DOUBLE_EQ(b.ws.Cells(kRows - 20, 1).Top(),
-                     (rowsAbove - sized) * 12.75 + (sized - 1) * 15 + 30);
+    EXPECT_DOUBLE_EQ(b.ws.Cells(kRows - 20, 1).Top(), (rowsAbove - sized) * 12.75 + (sized - 1) * 15 + 30);
 }
+
+// Formulas that read the same cells, taken out together: each costs the cells
+// it reads, however many other formulas read them. Column B reads column A
+// and `read` (16 cells of a rates table on Sheet2, or one cell); the last row
+// is kept and must still follow what it reads.
+struct SharedReadCase {
+    const char* name;
+    const char* formula; // of row {r}
+    uint64_t cellsRead;  // by each formula
+    bool deleteSheet;    // Delete Sheet2 rather than clear B1 to the row above the last
+};
+
+void PrintTo(const SharedReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SharedReadCase kSharedReads[] = {
+    {"ClearedLookups", "=VLOOKUP(A{r},Sheet2!$A$2:$B$9,2,FALSE)", 17, false},
+    {"ClearedReadersOfOneCell", "=A{r}*Sheet2!$B$1", 2, false},
+    {"LookupsOfADeletedSheet", "=VLOOKUP(A{r},Sheet2!$A$2:$B$9,2,FALSE)", 17, true},
+};
+
+class SharedReaders : public ::testing::TestWithParam<SharedReadCase> {};
+
+TEST_P(SharedReaders, TakingThemOutCostsTheCellsEachReads) {
+    const SharedReadCase& c = GetParam();
+    for (long rows : {500L, 2000L}) {
+        sheettest::Book b;
+        b.app.SetDisplayAlerts(false);
+        for (long r = 1; r <= 9; ++r) {
+            b.other.Cells(r, 1).SetValue(static_cast<double>(r));
+            b.other.Cells(r, 2).SetValue(10.0 * static_cast<double>(r));
+        }
+        for (long r = 1; r <= rows; ++r) {
+            std::string f = c.formula;
+            f.replace(f.find("{r}"), 3, std::to_string(r));
+            b.ws.Cells(r, 1).SetValue(static_cast<double>(r % 8 + 2));
+            b.ws.Cells(r, 2).SetFormula(f);
+        }
+        qelxl::detail::Engine& e = b.book.GetEngine();
+        b.app.Calculate();
+        e.costs = {};
+        if (c.deleteSheet) {
+            b.other.Delete();
+            b.app.Calculate();
+            EXPECT_NE(b.ws.Cells(rows, 2).Formula().find("#REF!"), std::string::npos);
+        } else {
+            const std::string above = "B1:B" + std::to_string(rows - 1);
+            EXPECT_EQ(qelxl::UserActions(b.app).Clear(b.ws.Range(above)), qelxl::EntryResult::Accepted);
+            EXPECT_EQ(b.ws.Cells(rows - 1, 2).Formula(), "");
+            b.other.Cells(1, 2).SetValue(7.0);
+            b.other.Cells(rows % 8 + 2, 2).SetValue(3.0);
+            EXPECT_EQ(b.ws.Cells(rows, 2).Value(),
+                      Variant(c.cellsRead == 2 ? 7.0 * static_cast<double>(rows % 8 + 2) : 3.0));
+        }
+        EXPECT_LE(e.costs.readerSteps, 4 * c.cellsRead * static_cast<uint64_t>(rows)) << rows << " rows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SharedReaders, ::testing::ValuesIn(kSharedReads),
+                         [](const ::testing::TestParamInfo<SharedReadCase>& p) {
+                             return std::string(p.param.name);
+                         });

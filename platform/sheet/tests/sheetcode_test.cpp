@@ -264,4 +264,39 @@ TEST(Events, ARightClickHandlerThatCancelsStopsTheDefault) {
     app.RemoveEventHandler(&rec);
 }
 
+// The cell a right-click on an object offers is the one under its top-left
+// corner, read as the object's anchor is: rows hidden there give way to the
+// shown row after them, a corner on a border belongs to the line after it.
+TEST(Events, ARightClickOnAnObjectOffersTheCellUnderItsCorner) {
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1L);
+    ws.Range("10:20").SetHidden(true);
+    ws.Rows(5).SetRowHeight(40);
+    ws.Range("C:D").SetHidden(true);
+    EventRecorder rec;
+    app.AddEventHandler(&rec);
+    UserActions user(app);
+    struct Case {
+        double left, top;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {0, 0, "A1"},
+        {LineStart(ws, false, 2) - 0.5, LineStart(ws, true, 5) + 39, "A5"},
+        {LineStart(ws, false, 3), LineStart(ws, true, 10), "E21"},
+        {LineStart(ws, false, 16384) + 1, LineStart(ws, true, 1048000) + 2, "XFD1048000"},
+        {LineStart(ws, false, 16384) + 1e6, LineStart(ws, true, 1048576) + 1e6, "XFD1048576"},
+    };
+    for (const Case& c : cases) {
+        ws.Shapes()
+            .AddShape(msoShapeRectangle, static_cast<float>(c.left), static_cast<float>(c.top), 10, 10)
+            .SetName("Box");
+        EXPECT_TRUE(user.RightClickObject("Box"));
+        EXPECT_EQ(rec.seen.back(), std::string("right-click Sheet1!") + c.cell);
+        ws.Shapes().Find("Box")->Delete();
+    }
+    app.RemoveEventHandler(&rec);
+}
+
 } // namespace

@@ -12,26 +12,9 @@
 
 namespace qel::xlsx::detail {
 
-namespace {
-
-// The last line (1-based) that starts at or before `at` points.
-long LineAt(qelxl::Worksheet& ws, bool rows, double at) {
-    long lo = 1, hi = rows ? qelxl::kMaxRows : qelxl::kMaxColumns;
-    while (lo < hi) {
-        long mid = lo + (hi - lo + 1) / 2;
-        if (qelxl::LineStart(ws, rows, mid) <= at)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
-}
-
-} // namespace
-
 CellAnchor AnchorOf(qelxl::Worksheet& ws, double x, double y) {
     CellAnchor a;
-    long c = LineAt(ws, false, x), r = LineAt(ws, true, y);
+    long c = qelxl::LineAt(ws, false, x), r = qelxl::LineAt(ws, true, y);
     a.col = c - 1;
     a.row = r - 1;
     a.colOff = std::llround(std::max(0.0, x - qelxl::LineStart(ws, false, c)) * kEmuPerPoint);

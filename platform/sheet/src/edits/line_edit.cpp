@@ -105,6 +105,9 @@ void LineEdit::KeepDropped(long first, long last) {
     st_.ForEachStoredIn(dropped, [&](long r, long c, const Cell& cell) {
         if (cell.Used()) cells.push_back({r, c});
     });
+    // The record's places and kept cells made once for all of them, not
+    // grown (and copied) step by step.
+    Record::Open()->Expect(static_cast<long>(cells.size()));
     for (auto [r, c] : cells)
         core_.KeepCell(st_, r, c);
 }

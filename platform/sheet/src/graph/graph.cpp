@@ -53,18 +53,9 @@ void DepGraph::AddDeps(int fid) {
 
 void DepGraph::RemoveDeps(int fid) {
     ForEachDep(names, f[fid], [&](int sheet, const Area& a) {
-        if (!Small(a)) {
-            RemoveRangeReader(sheet, a, fid);
-            return;
-        }
-        const SheetStore* st = StoreOf(sheet);
-        for (long r = a.row1; r <= a.row2; ++r) {
-            long pr = st ? st->rows.Phys(r) : r;
-            for (long c = a.col1; c <= a.col2; ++c) {
-                cellDeps.Remove(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
-            }
-        }
+        if (!Small(a)) RemoveRangeReader(sheet, a, fid);
     });
+    costs.readerSteps += cellDeps.Remove(fid);
     ++generation;
 }
 

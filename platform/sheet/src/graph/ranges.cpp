@@ -127,16 +127,15 @@ template <bool Enter> void SetPart(DepGraph& g, int id) {
         }
         return;
     }
+    if (!Enter) {
+        g.costs.readerSteps += g.cellDeps.Remove(NodeReader(id));
+        return;
+    }
     const SheetStore* st = g.StoreOf(n.sheet);
     for (long r = part.row1; r <= part.row2; ++r) {
         const long pr = st ? st->rows.Phys(r) : r;
-        for (long c = part.col1; c <= part.col2; ++c) {
-            const uint64_t key = CellKey(n.sheet, pr, st ? st->cols.Phys(c) : c);
-            if (Enter)
-                g.cellDeps.Add(key, NodeReader(id));
-            else
-                g.cellDeps.Remove(key, NodeReader(id));
-        }
+        for (long c = part.col1; c <= part.col2; ++c)
+            g.cellDeps.Add(CellKey(n.sheet, pr, st ? st->cols.Phys(c) : c), NodeReader(id));
     }
 }
 

@@ -32,18 +32,24 @@ void CellReaders::Grow() {
     used_ = keys_;
 }
 
-uint32_t CellReaders::NewNode(int fid) {
+uint32_t CellReaders::NewNode(int reader, uint32_t stamp) {
     if (freeNodes_ != kNone) {
         uint32_t n = freeNodes_;
         freeNodes_ = nodes_[n].next;
-        nodes_[n] = Node{fid, kNone};
+        nodes_[n] = Node{reader, kNone, stamp};
         return n;
     }
-    nodes_.push_back(Node{fid, kNone});
+    nodes_.push_back(Node{reader, kNone, stamp});
     return static_cast<uint32_t>(nodes_.size() - 1);
 }
 
-void CellReaders::Add(uint64_t key, int fid) {
+void CellReaders::Add(uint64_t key, int reader) {
+    const size_t at = Index(reader);
+    if (at >= stamps_.size()) {
+        stamps_.resize(at + 1, 0);
+        entries_.resize(at + 1, 0);
+    }
+    const uint32_t stamp = stamps_[at];
     if (2 * (used_ + 1) > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     Slot* gone = nullptr;
@@ -51,10 +57,12 @@ void CellReaders::Add(uint64_t key, int fid) {
     for (;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
         if (s.key == key) {
-            if (nodes_[s.tail].fid == fid) return;
-            uint32_t n = NewNode(fid);
+            if (nodes_[s.tail].reader == reader && nodes_[s.tail].stamp == stamp) return;
+            uint32_t n = NewNode(reader, stamp);
             nodes_[s.tail].next = n;
             s.tail = n;
+            ++entries_[at];
+            ++live_;
             return;
         }
         if (s.key == kGone && !gone) gone = &s;
@@ -63,30 +71,54 @@ void CellReaders::Add(uint64_t key, int fid) {
     Slot& s = gone ? *gone : slots_[i];
     if (!gone) ++used_;
     ++keys_;
-    uint32_t n = NewNode(fid);
+    uint32_t n = NewNode(reader, stamp);
     s = Slot{key, n, n};
+    ++entries_[at];
+    ++live_;
 }
 
-void CellReaders::Remove(uint64_t key, int fid) {
-    Slot* s = const_cast<Slot*>(Find(key));
-    if (!s) return;
-    uint32_t* link = &s->head;
-    s->tail = kNone;
-    while (*link != kNone) {
-        uint32_t n = *link;
-        if (nodes_[n].fid == fid) {
-            *link = nodes_[n].next;
-            nodes_[n].next = freeNodes_;
-            freeNodes_ = n;
-        } else {
-            s->tail = n;
-            link = &nodes_[n].next;
+size_t CellReaders::Remove(int reader) {
+    const size_t at = Index(reader);
+    if (at >= stamps_.size() || entries_[at] == 0) return 0;
+    size_t steps = 0;
+    // A stamp that comes round again must find none of the reader's old entries.
+    if (stamps_[at] == ~uint32_t{0}) steps += DropStale();
+    ++stamps_[at];
+    live_ -= entries_[at];
+    stale_ += entries_[at];
+    entries_[at] = 0;
+    if (stale_ > live_) steps += DropStale();
+    return steps;
+}
+
+size_t CellReaders::DropStale() {
+    size_t steps = 0;
+    for (Slot& s : slots_) {
+        if (s.key == kEmpty || s.key == kGone) continue;
+        uint32_t* link = &s.head;
+        s.tail = kNone;
+        while (*link != kNone) {
+            const uint32_t n = *link;
+            ++steps;
+            if (Live(nodes_[n])) {
+                s.tail = n;
+                link = &nodes_[n].next;
+            } else {
+                *link = nodes_[n].next;
+                nodes_[n].next = freeNodes_;
+                freeNodes_ = n;
+            }
+        }
+        if (s.head == kNone) {
+            s.key = kGone;
+            --keys_;
         }
     }
-    if (s->head == kNone) {
-        s->key = kGone;
-        --keys_;
-    }
+    stale_ = 0;
+    // A table left mostly empty is made again for the keys left, so that the
+    // next drop walks no more slots than there are entries.
+    if (slots_.size() > 8 * (keys_ + 8)) Grow();
+    return steps;
 }
 
 void CellReaders::Clear() {
@@ -94,6 +126,9 @@ void CellReaders::Clear() {
     nodes_.clear();
     freeNodes_ = kNone;
     keys_ = used_ = 0;
+    stamps_.clear();
+    entries_.clear();
+    live_ = stale_ = 0;
 }
 
 } // namespace qelxl::detail

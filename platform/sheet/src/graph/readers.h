@@ -2,6 +2,10 @@
 // read the cell, in the order they started to. An open-addressing table of
 // keys holds the ends of each key's list; the lists live in one pool of nodes,
 // so entering a formula allocates nothing per cell and a key costs 16 bytes.
+// A reader leaves every list at once: its entries carry the reader's stamp
+// of when they were made, and taking it out moves the stamp on, so that many
+// formulas reading one cell leave it without walking its list once each. The
+// stale entries are dropped all together once there are as many as live ones.
 #pragma once
 
 #include <cstddef>
@@ -12,23 +16,25 @@ namespace qelxl::detail {
 
 class CellReaders {
 public:
-    // Adds `fid` to the readers of `key` unless it is already the last one.
-    void Add(uint64_t key, int fid);
-    // Removes every entry of `fid` from the readers of `key`.
-    void Remove(uint64_t key, int fid);
-    // Calls f(fid) for the readers of `key`, oldest first.
+    // Adds `reader` to the readers of `key` unless it is already the last one.
+    void Add(uint64_t key, int reader);
+    // Takes `reader` out of the readers of every key. Returns the entries it
+    // went through: those of the stale ones it dropped, when it dropped them.
+    size_t Remove(int reader);
+    // Calls f(reader) for the readers of `key`, oldest first.
     template <class F> void ForEach(uint64_t key, F&& f) const {
         const Slot* s = Find(key);
         for (uint32_t n = s ? s->head : kNone; n != kNone; n = nodes_[n].next)
-            f(nodes_[n].fid);
+            if (Live(nodes_[n])) f(nodes_[n].reader);
     }
-    // Calls f(key, fid) for every reader of every key.
+    // Calls f(key, reader) for every reader of every key.
     template <class F> void ForEachEntry(F&& f) const {
         for (const Slot& s : slots_)
             if (s.key != kEmpty && s.key != kGone)
                 for (uint32_t n = s.head; n != kNone; n = nodes_[n].next)
-                    f(s.key, nodes_[n].fid);
+                    if (Live(nodes_[n])) f(s.key, nodes_[n].reader);
     }
+    // Keys with readers, and (until they are dropped) keys whose readers all left.
     size_t Keys() const { return keys_; }
     void Clear();
 
@@ -41,8 +47,9 @@ private:
         uint32_t head = kNone, tail = kNone;
     };
     struct Node {
-        int fid;
+        int reader;
         uint32_t next;
+        uint32_t stamp; // the reader's stamp when the entry was made
     };
     // Eight cells down a column (a key's row starts at bit 15) share one run
     // of slots, so that walking down a column touches few lines of memory
@@ -52,13 +59,22 @@ private:
         uint64_t h = (key & ~kRowsTogether) * 0x9E3779B97F4A7C15ull;
         return (static_cast<size_t>(h ^ (h >> 29)) & ~size_t{7}) | static_cast<size_t>((key >> 15) & 7);
     }
+    // Formulas (0 and up) and range nodes (below 0) side by side.
+    static size_t Index(int reader) {
+        return reader >= 0 ? 2 * static_cast<size_t>(reader) : 2 * static_cast<size_t>(~reader) + 1;
+    }
+    bool Live(const Node& n) const { return stamps_[Index(n.reader)] == n.stamp; }
     const Slot* Find(uint64_t key) const;
     void Grow();
-    uint32_t NewNode(int fid);
+    uint32_t NewNode(int reader, uint32_t stamp);
+    size_t DropStale();
     std::vector<Slot> slots_; // a power of two, at most half full (removed keys counted)
     std::vector<Node> nodes_;
     uint32_t freeNodes_ = kNone;
-    size_t keys_ = 0, used_ = 0; // live keys; live and removed slots
+    size_t keys_ = 0, used_ = 0; // keys with entries; live and removed slots
+    // By Index(reader): its stamp now, and how many live entries it has.
+    std::vector<uint32_t> stamps_, entries_;
+    size_t live_ = 0, stale_ = 0; // entries
 };
 
 } // namespace qelxl::detail

@@ -19,21 +19,6 @@ namespace qelxl {
 
 using namespace detail;
 
-namespace {
-
-// The row (or column) under a position in points.
-long LineAt(Worksheet& ws, bool rows, double pos) {
-    const long last = rows ? kMaxRows : kMaxColumns;
-    double at = 0;
-    for (long k = 1; k < last; ++k) {
-        at += rows ? Height(ws.Rows(k)) : Width(ws.Columns(k));
-        if (at > pos) return k;
-    }
-    return last;
-}
-
-} // namespace
-
 bool UserActions::SelectObject(std::string_view name) {
     Worksheet& ws = app_->ActiveSheet();
     Shape* shape = ws.Shapes().Find(name);

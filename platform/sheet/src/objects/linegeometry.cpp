@@ -20,12 +20,12 @@ double LineSize(Worksheet& ws, bool rows, long line) {
     return rows ? RowsHeight(ws, line, line) : ColumnsWidth(ws, line, line);
 }
 
-// The last line that starts at or before `at` (`last`), or the first that
-// starts at or after it.
-long LineAt(Worksheet& ws, bool rows, double at, bool last) {
+} // namespace
+
+long LineAt(Worksheet& ws, bool rows, double at, bool firstFrom) {
     long lo = 1, hi = rows ? kMaxRows : kMaxColumns;
     while (lo < hi) {
-        if (last) {
+        if (!firstFrom) {
             const long mid = lo + (hi - lo + 1) / 2;
             if (LineStart(ws, rows, mid) <= at)
                 lo = mid;
@@ -42,15 +42,13 @@ long LineAt(Worksheet& ws, bool rows, double at, bool last) {
     return lo;
 }
 
-} // namespace
-
 LineSpan SpanAt(Worksheet& ws, bool rows, double start, double size) {
     LineSpan s;
-    s.first = LineAt(ws, rows, start, true);
+    s.first = LineAt(ws, rows, start);
     s.firstOffset = std::max(0.0, start - LineStart(ws, rows, s.first));
     const double end = start + std::max(0.0, size);
-    s.last = LineAt(ws, rows, end, true);
-    if (const long border = LineAt(ws, rows, end, false); LineStart(ws, rows, border) == end) s.last = border;
+    s.last = LineAt(ws, rows, end);
+    if (const long border = LineAt(ws, rows, end, true); LineStart(ws, rows, border) == end) s.last = border;
     s.lastOffset = std::max(0.0, end - LineStart(ws, rows, s.last));
     return s;
 }
@@ -62,7 +60,8 @@ std::optional<LineSpan> KeptSpanAt(const std::optional<KeptSpan>& kept, double s
     return std::nullopt;
 }
 
-LineSpan AnchoredSpan(Worksheet& ws, bool rows, const std::optional<KeptSpan>& kept, double start, double size) {
+LineSpan AnchoredSpan(Worksheet& ws, bool rows, const std::optional<KeptSpan>& kept, double start,
+                      double size) {
     if (const std::optional<LineSpan> span = KeptSpanAt(kept, start, size)) return *span;
     return SpanAt(ws, rows, start, size);
 }
@@ -72,7 +71,8 @@ LineSpan LinesMoved(LineSpan span, bool rows, long first, long count) {
     auto follow = [&](long& line, double& offset, bool isEnd) {
         if (count > 0) {
             // An end at the start of the first line inserted stays above them.
-            if (line > first || (line == first && (!isEnd || offset > 0))) line = std::min(lines, line + count);
+            if (line > first || (line == first && (!isEnd || offset > 0)))
+                line = std::min(lines, line + count);
         } else if (line >= first - count) {
             line += count;
         } else if (line >= first) {
@@ -93,7 +93,8 @@ std::pair<double, double> SpanEdges(Worksheet& ws, bool rows, const LineSpan& sp
     return {start, std::max(start, edge(span.last, span.lastOffset))};
 }
 
-std::optional<KeptSpan> KeptSpanOf(Worksheet& ws, bool rows, const LineSpan& span, double start, double size) {
+std::optional<KeptSpan> KeptSpanOf(Worksheet& ws, bool rows, const LineSpan& span, double start,
+                                   double size) {
     if (LineSize(ws, rows, span.first) > 0 && LineSize(ws, rows, span.last) > 0) return std::nullopt;
     return KeptSpan{span, start, size};
 }

@@ -148,6 +148,12 @@ double Width(const Range& r);
 // Where row (or column) `line` starts, in points from the sheet's top (left)
 // edge; lines past the last start where the last one ends.
 double LineStart(Worksheet& ws, bool rows, long line);
+// The row (or column) at `at` points from the sheet's top (left) edge: the
+// last line that starts at or before it, so that hidden lines there give way
+// to the shown line after them, and the sheet's last line past its end. With
+// `firstFrom`, the first line that starts at or after `at` instead. By halves
+// over LineStart: a few dozen steps wherever the point lies.
+long LineAt(Worksheet& ws, bool rows, double at, bool firstFrom = false);
 // The lines an object from `start` for `size` points along the rows (or the
 // columns) falls in as they lie now. A start at the border of two lines falls
 // in the line after it; an end there in the first line that starts at it, so
