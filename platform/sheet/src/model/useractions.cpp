@@ -593,7 +593,8 @@ EntryResult UserActions::PasteBlock(const Range& source, const Range& destinatio
         else
             source.Copy(block);
     } catch (const qel::Error& err) {
-        Tell(err.Description(), qel::vbExclamation);
+        // The person stopped it through the workbook's progress: nothing to tell.
+        if (err.Number() != qel::vb::UserInterrupt) Tell(err.Description(), qel::vbExclamation);
         return EntryResult::Refused;
     }
     std::vector<Area> formatted = areas;
