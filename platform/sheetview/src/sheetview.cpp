@@ -65,12 +65,13 @@ double TextPoints(std::string_view text, const qelxl::FontFormat& font) {
     // of dates measures each date). They belong to the application object
     // they were made under, and are left behind with it.
     struct Kept {
+        explicit Kept(const QObject* a) : app(a) {}
         const QObject* app;
         std::vector<std::string> warnings;
         detail::FontCache fonts{warnings};
     };
     static Kept* kept = nullptr;
-    if (!kept || kept->app != QCoreApplication::instance()) kept = new Kept{QCoreApplication::instance()};
+    if (!kept || kept->app != QCoreApplication::instance()) kept = new Kept(QCoreApplication::instance());
     detail::FontCache& fonts = kept->fonts;
     const double ppp = PixelsPerPoint(100);
     // Sizes in quarter pixels, as the cells' fonts are made.
