@@ -545,13 +545,18 @@ TEST_F(ClipboardTest, ALongCopyOrPasteStoppedWithEscLeavesAllAsItWas) {
     EXPECT_EQ(Offered("text/plain"), "before");
     EXPECT_TRUE(window->MarkedCopy().IsNothing());
 
+    // The window takes the keys again once the progress window is gone.
     watch.stop();
+    Activate();
+    Select("A1:E4000");
     Keys(Qt::Key_C);
+    ASSERT_FALSE(window->MarkedCopy().IsNothing());
     ASSERT_EQ(window->MarkedCopy().Address(false, false), "A1:E4000");
     pressed = false;
     said.clear();
     const bool undoBefore = Undo()->isEnabled();
     watch.start(0);
+    Activate();
     PasteAt("H1");
     EXPECT_TRUE(pressed) << "no progress shown";
     EXPECT_EQ(said, "Pasting 20000 cells\u2026");
@@ -565,6 +570,7 @@ TEST_F(ClipboardTest, ALongCopyOrPasteStoppedWithEscLeavesAllAsItWas) {
 
     // Not stopped, the same paste goes in whole.
     watch.stop();
+    Activate();
     PasteAt("H1");
     EXPECT_EQ(ws.Range("L4000").Value(), Variant(40005.0));
     double sum = 0;
