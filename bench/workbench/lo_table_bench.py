@@ -9,19 +9,27 @@ profile of its own (its start-up and the file's load are not in the steps):
     paste   the first half of the table's A:E copied to column V (then AB, AH)
             from row ROWS // 2 + 10 on, by the sheet's copyRange, the copy a paste makes
     delete  column D deleted, the formulas calculated
+    pasteundo  the undo of that paste (the view's transferable inserted; the
+               document's undo manager)
+    textpaste  the same cells' shown texts put in from V as typed (setFormulaArray)
+    fillundo   the undo of the Price column's first half filled down (fillAuto)
+    bigcopy    A1:J(ROWS+1) copied to P1 by copyRange (lo_bigpaste), once
+    open       nothing more: lo_open_ms is the load and a calculation of all
     clear   P2:P<ROWS+1> holding =VLOOKUP(A<r>,Rates!$A$2:$B$9,2,FALSE) (put in
             untimed, with the sheet "Rates"), cleared, the formulas calculated
     dropsheet  the sheet "Rates" that the first 10,000 rows' VLOOKUPs read
-            deleted, the formulas calculated; and (dropsheet_undo) its Undo
+            deleted, the formulas calculated; and (dropsheet_undo) its Undo, as
+            delete gives delete_undo
 Each the median of RUNS (3), each delete undone untimed through the document's
-undo manager. Prints "key value" lines as table_bench does: lo_<step>_ms and
-lo_<step>_check, lo_<step>_cpu_ms (the processor time of the office's processes
-and this script's), lo_open_ms, lo_version.
+undo manager. Prints "key value" lines as table_bench does: lo_<step>_ms,
+lo_<step>_cpu_ms (the office's processes' processor time) and
+lo_<step>_check, lo_open_ms, lo_version.
 
     lo_table_bench.py BOOK.xlsx ROWS [RUNS] [step,...]
 
 Needs LibreOffice Calc and python3-uno; CI does not run it.
 """
+import datetime
 import os
 import shutil
 import statistics
@@ -32,28 +40,7 @@ import time
 
 import uno  # python3-uno
 
-STEPS = ["entry", "paste", "delete", "clear", "dropsheet"]
-
-
-def tree_cpu_ms(root):
-    """Processor time of process `root` and its descendants, in ms."""
-    parent, ticks = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        parent[int(entry)] = int(fields[1])
-        ticks[int(entry)] = int(fields[11]) + int(fields[12])
-    tree, grew = {root}, True
-    while grew:
-        more = {p for p, pp in parent.items() if pp in tree} - tree
-        grew = bool(more)
-        tree |= more
-    return sum(ticks.get(p, 0) for p in tree) * 1000.0 / os.sysconf("SC_CLK_TCK") + time.process_time() * 1000
+STEPS = ["entry", "paste", "delete", "pasteundo", "textpaste", "fillundo", "bigcopy", "open", "clear", "dropsheet"]
 
 
 def prop(name, value):
@@ -85,6 +72,28 @@ def start_office(home):
     sys.exit("lo_table_bench.py: the office did not answer in two minutes")
 
 
+def office_cpu_ms(root):
+    """Processor time (user and system) of the office process and its descendants, in ms."""
+    tick = os.sysconf("SC_CLK_TCK")
+    children, cpu = {}, {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(name))
+        cpu[int(name)] = int(fields[11]) + int(fields[12])
+    total, todo = 0, [root]
+    while todo:
+        pid = todo.pop()
+        total += cpu.get(pid, 0)
+        todo.extend(children.get(pid, []))
+    return total * 1000.0 / tick
+
+
 def summary(sheet, shift=0):
     """The summary's results, as table_bench prints them; `shift` columns left after a delete."""
     cells = [(12 - shift, r) for r in range(1, 5)] + [(13 - shift, r) for r in range(1, 5)] + [(12 - shift, 7)]
@@ -104,27 +113,29 @@ def main():
         # A copy of its own: no lock file of an office that ended badly stands in the way.
         book = os.path.join(home, os.path.basename(path))
         shutil.copyfile(path, book)
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), office_cpu_ms(office.pid)
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(book), "_blank", 0, (prop("Hidden", True),))
         if doc is None:
             sys.exit("lo_table_bench.py: the office did not open " + path)
         doc.calculateAll()
         print("lo_open_ms %.1f" % ((time.perf_counter() - t0) * 1000))
+        print("lo_open_cpu_ms %.1f" % (office_cpu_ms(office.pid) - c0))
         sheet = doc.Sheets.getByName("Table")
         undo = doc.UndoManager
         key_row = rows // 2  # 0-based: the sheet row of table row rows // 2, the VLOOKUP's key
         half = rows // 2
 
-        cpu = [0.0]  # the processor time of the last step timed, its median
+        cpu = [0.0]
 
-        def timed(action, check, undo_after=True):
+        def timed(action, check, undo_after=True, prepare=None, count=None):
             times, cpus = [], []
-            for k in range(runs):
-                c = tree_cpu_ms(office.pid)
-                t = time.perf_counter()
+            for k in range(count or runs):
+                if prepare:
+                    prepare(k)
+                t, c = time.perf_counter(), office_cpu_ms(office.pid)
                 action(k)
                 times.append((time.perf_counter() - t) * 1000)
-                cpus.append(tree_cpu_ms(office.pid) - c)
+                cpus.append(office_cpu_ms(office.pid) - c)
                 seen = check()
                 if undo_after:
                     undo.undo()
@@ -134,14 +145,14 @@ def main():
         undo_runs = {}  # step: the wall and processor times of its undos
 
         def timed_undo(step):
-            """The Undo of the step just taken, the formulas calculated, timed; prints the medians so far."""
-            c = tree_cpu_ms(office.pid)
+            """The Undo of the step just taken, the formulas calculated, timed."""
+            c = office_cpu_ms(office.pid)
             t = time.perf_counter()
             undo.undo()
             doc.calculate()
-            runs = undo_runs.setdefault(step, ([], []))
-            runs[0].append((time.perf_counter() - t) * 1000)
-            runs[1].append(tree_cpu_ms(office.pid) - c)
+            runs_of = undo_runs.setdefault(step, ([], []))
+            runs_of[0].append((time.perf_counter() - t) * 1000)
+            runs_of[1].append(office_cpu_ms(office.pid) - c)
             return ""
 
         def add_rates():
@@ -209,6 +220,44 @@ def main():
 
                 ms, seen = timed(drop, lambda: sheet.getCellByPosition(15, 8).getString() + timed_undo("dropsheet"),
                                  undo_after=False)
+            elif step == "pasteundo":
+                # A paste the undo manager records: the view's own transferable of
+                # the cells, inserted at V (copyRange is not recorded for undo).
+                controller = doc.getCurrentController()
+
+                def paste_untimed(k):
+                    controller.select(sheet.getCellRangeByName("A2:E%d" % (half + 1)))
+                    cells = controller.getTransferable()
+                    controller.select(sheet.getCellByPosition(21, half + 9))
+                    controller.insertTransferable(cells)
+                ms, seen = timed(lambda k: undo.undo(), lambda: "'%s'" % sheet.getCellByPosition(
+                    21, 2 * half + 8).getString(), undo_after=False, prepare=paste_untimed)
+            elif step == "textpaste":
+                # The texts the table's first half shows (table_book.py's rows), as a copy gives them.
+                sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+                import table_book
+                shown = tuple((str(i), (table_book.START + datetime.timedelta(days=i % 3650)).strftime("%Y-%m-%d"),
+                               table_book.row_values(i)[0], "Pump %d" % (i % 40 + 1), str(table_book.row_values(i)[1]))
+                              for i in range(1, half + 1))
+                target = sheet.getCellRangeByPosition(21, half + 9, 25, 2 * half + 8)
+                ms, seen = timed(lambda k: target.setFormulaArray(shown), lambda: "%s %s" % (
+                    sheet.getCellByPosition(21, 2 * half + 8).getValue(),
+                    sheet.getCellByPosition(23, 2 * half + 8).getString()))
+            elif step == "fillundo":
+                FillDirection = uno.Enum("com.sun.star.sheet.FillDirection", "TO_BOTTOM")
+                column = sheet.getCellRangeByName("F2:F%d" % (half + 1))
+                ms, seen = timed(lambda k: undo.undo(), lambda: sheet.getCellByPosition(5, 2).getValue(),
+                                 undo_after=False, prepare=lambda k: column.fillAuto(FillDirection, 1))
+            elif step == "bigcopy":
+                source = sheet.getCellRangeByName("A1:J%d" % (rows + 1)).RangeAddress
+                ms, seen = timed(lambda k: sheet.copyRange(sheet.getCellByPosition(15, 0).CellAddress, source),
+                                 lambda: "%s %s" % (sheet.getCellByPosition(15, rows).getValue(),
+                                                    sheet.getCellByPosition(22, rows).getString()), count=1)
+                step = "bigpaste"
+            elif step == "open":
+                print("lo_open_check %g %g" % (sheet.getCellByPosition(3, 1).getValue(),
+                                               sheet.getCellByPosition(3, rows).getValue()))
+                continue
             else:
                 sys.exit("lo_table_bench.py: unknown step %s (known: %s)" % (step, ",".join(STEPS)))
             print("lo_%s_ms %.1f" % (step, ms))

@@ -12,49 +12,62 @@
 //   repaint  the sheet area repainted at the top, the chart in view; and
 //            (repaint_away) further down, the chart scrolled away
 //   delete   column D deleted (kept for Undo), the chart scrolled away
+//   pasteundo  the Undo of that paste
+//   textpaste  the same cells pasted as another program's text (tab-separated)
+//   fillundo   the Undo of Range.FillDown of the Price column's first half
+//              (an edit of its own, as a method's command makes it)
+//   bigcopy    A1:J(ROWS+1) copied, then pasted at P1: one run each (bigcopy,
+//              bigpaste), the paste undone untimed
+//   open       nothing more: open_ms is the open, its calculation included
 //   clear    P2:P<ROWS+1> holding =VLOOKUP(A<r>,Rates!$A$2:$B$9,2,FALSE), every
 //            formula reading the same small table on a sheet "Rates" put in
 //            untimed, cleared with the Delete key
 //   dropsheet  the sheet "Rates" that the first 10,000 rows' VLOOKUPs read
 //            deleted (Edit > Delete Sheet), the table coming back into view with
-//            the chart scrolled away, and (dropsheet_undo) its Undo
-// Prints "key value" lines (<step>_ms, <step>_check), as lo_table_bench.py does,
-// and <step>_cpu_ms, the processor time of the same runs (median).
+//            the chart scrolled away, and (dropsheet_undo) its Undo; delete also
+//            times its Undo (delete_undo)
+// Prints "key value" lines (<step>_ms, <step>_cpu_ms: this process's
+// processor time, <step>_check), as lo_table_bench.py does.
 //
 //   workbench_table_bench BOOK.xlsx ROWS [step,...]
 #include "bench_window.h"
 
+#include "qelWorkbench/app/EditScope.h"
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "qel/msgbox.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
-using workbenchbench::Clock;
-using workbenchbench::Key;
-using workbenchbench::Median;
-using workbenchbench::Ms;
-
-// Processor time of the whole process, in ms.
+// This process's processor time in ms.
 double CpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+using workbenchbench::Clock;
+using workbenchbench::Key;
+using workbenchbench::Median;
+using workbenchbench::Ms;
 
 std::string Shown(const qel::Variant& v) {
     if (v.IsDouble()) {
@@ -80,16 +93,12 @@ std::string Summary(qelxl::Worksheet& ws, int shift = 0) {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(
-            stderr,
-            "usage: workbench_table_bench BOOK.xlsx ROWS [entry,paste,repaint,delete,clear,dropsheet]\n");
+        std::fprintf(stderr, "usage: workbench_table_bench BOOK.xlsx ROWS [entry,paste,repaint,delete,clear,dropsheet,...]\n");
         return 2;
     }
     const long rows = std::atol(argv[2]);
     const std::string steps = argc > 3 ? argv[3] : "entry,paste,repaint,delete";
-    auto wanted = [&](const std::string& step) {
-        return ("," + steps + ",").find("," + step + ",") != std::string::npos;
-    };
+    auto wanted = [&](const std::string& step) { return ("," + steps + ",").find("," + step + ",") != std::string::npos; };
     QApplication qt(argc, argv);
     qel::msgbox::Script boxes; // nothing may wait for a person
     qelxl::Application app;
@@ -98,8 +107,9 @@ int main(int argc, char* argv[]) {
     qelWorkbench::app::SheetArea& area = window.Area();
 
     auto start = Clock::now();
+    const double openCpu = CpuMs();
     if (!window.OpenPath(argv[1])) return 1;
-    std::printf("open_ms %.1f\n", Ms(start, Clock::now()));
+    std::printf("open_ms %.1f\nopen_cpu_ms %.1f\n", Ms(start, Clock::now()), CpuMs() - openCpu);
     qelxl::Worksheet& ws = app.ActiveWorkbook().Worksheets().Item("Table");
     ws.Activate();
     window.Sync();
@@ -111,12 +121,12 @@ int main(int argc, char* argv[]) {
     const long pasteRow = half + 10;
     bool right = true;
     // Three runs: `prepare` untimed and painted, `action` to the repainted area, `after` untimed.
-    // The processor time of the last step timed, its median.
+    // The median processor time of the last timed step.
     double cpu = 0;
     auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& action,
-                     const std::function<void()>& after) {
+                     const std::function<void()>& after, int runs = 3) {
         std::vector<double> times, cpus;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < runs; ++i) {
             prepare();
             area.viewport()->repaint();
             QCoreApplication::processEvents();
@@ -124,12 +134,16 @@ int main(int argc, char* argv[]) {
             const double c0 = CpuMs();
             action();
             area.viewport()->repaint();
-            cpus.push_back(CpuMs() - c0);
             times.push_back(Ms(t0, Clock::now()));
+            cpus.push_back(CpuMs() - c0);
             after();
         }
         cpu = Median(cpus);
         return Median(times);
+    };
+    auto print = [&](const char* step, double ms, const std::string& check) {
+        std::printf("%s_ms %.1f\n%s_cpu_ms %.1f\n%s_check %s\n", step, ms, step, cpu, step, check.c_str());
+        std::fflush(stdout);
     };
     auto undo = [&] { right = window.UndoEdit(false) && right; };
     // An Undo to the repainted area: its wall time in ms, its processor time added to `cpus`.
@@ -150,25 +164,25 @@ int main(int argc, char* argv[]) {
                                     Key(area.Editor(), Qt::Key_Return);
                                 },
                                 [] {});
-        std::printf("entry_ms %.1f\nentry_cpu_ms %.1f\nentry_check %s\n", ms, cpu, Summary(ws).c_str());
+        print("entry", ms, Summary(ws));
     }
     if (wanted("paste")) {
         std::string seen;
-        const double ms =
-            timed([] {},
-                  [&] {
-                      area.SelectAddress("A2:E" + std::to_string(half + 1));
-                      window.Copy();
-                      area.SelectAddress("V" + std::to_string(pasteRow));
-                      window.Paste();
-                  },
-                  [&] {
-                      const std::string last = std::to_string(pasteRow + half - 1);
-                      seen = Shown(ws.Range("V" + last).Value()) + " " + Shown(ws.Range("X" + last).Value());
-                      undo();
-                      right = right && ws.Range("V" + last).Value().IsEmpty();
-                  });
-        std::printf("paste_ms %.1f\npaste_cpu_ms %.1f\npaste_check %s\n", ms, cpu, seen.c_str());
+        const double ms = timed([] {},
+                                [&] {
+                                    area.SelectAddress("A2:E" + std::to_string(half + 1));
+                                    window.Copy();
+                                    area.SelectAddress("V" + std::to_string(pasteRow));
+                                    window.Paste();
+                                },
+                                [&] {
+                                    const std::string last = std::to_string(pasteRow + half - 1);
+                                    seen = Shown(ws.Range("V" + last).Value()) + " " +
+                                           Shown(ws.Range("X" + last).Value());
+                                    undo();
+                                    right = right && ws.Range("V" + last).Value().IsEmpty();
+                                });
+        print("paste", ms, seen);
     }
     if (wanted("repaint")) {
         const double top = timed([&] { area.ScrollTo(1, 1); }, [] {}, [] {});
@@ -189,9 +203,8 @@ int main(int argc, char* argv[]) {
                 undoMs.push_back(UndoTimed(undoCpus));
                 right = right && ws.Range("D2").Value() == qel::Variant(std::string("Pump 2"));
             });
-        std::printf("delete_ms %.1f\ndelete_cpu_ms %.1f\ndelete_undo_ms %.1f\ndelete_undo_cpu_ms %.1f\n"
-                    "delete_check %s\n",
-                    ms, cpu, Median(undoMs), Median(undoCpus), seen.c_str());
+        print("delete", ms, seen);
+        std::printf("delete_undo_ms %.1f\ndelete_undo_cpu_ms %.1f\n", Median(undoMs), Median(undoCpus));
     }
     // The rates table the lookups of `clear` and `dropsheet` read: Ids 1..8 and a rate each.
     auto addRates = [&] {
@@ -216,18 +229,17 @@ int main(int argc, char* argv[]) {
     };
     if (wanted("clear")) {
         addRates();
-        const std::string last = std::to_string(rows + 1);
+        const std::string end = std::to_string(rows + 1);
         addLookups(rows + 1);
         std::string seen;
         const double ms =
-            timed([&] { area.SelectAddress("P2:P" + last); }, [&] { Key(&area, Qt::Key_Delete); },
+            timed([&] { area.SelectAddress("P2:P" + end); }, [&] { Key(&area, Qt::Key_Delete); },
                   [&] {
-                      seen = ws.Range("P" + last).Formula().empty() ? "cleared" : "left";
+                      seen = ws.Range("P" + end).Formula().empty() ? "cleared" : "left";
                       undo();
                       right = right && ws.Range("P9").Value() == qel::Variant(4.5);
                   });
-        std::printf("clear_ms %.1f\nclear_cpu_ms %.1f\nclear_check %s %s\n", ms, cpu, seen.c_str(),
-                    Shown(ws.Range("P9").Value()).c_str());
+        print("clear", ms, seen + " " + Shown(ws.Range("P9").Value()));
         app.ActiveWorkbook().Worksheets().Item("Rates").Delete();
         ws.Range("P:P").ClearContents();
         window.ClearUndo();
@@ -253,10 +265,78 @@ int main(int argc, char* argv[]) {
                 undos.push_back(UndoTimed(undoCpus));
                 right = right && ws.Range("P9").Value() == qel::Variant(4.5);
             });
-        std::printf("dropsheet_ms %.1f\ndropsheet_cpu_ms %.1f\ndropsheet_undo_ms %.1f\ndropsheet_undo_cpu_ms "
-                    "%.1f\ndropsheet_check %s\n",
-                    ms, cpu, Median(undos), Median(undoCpus), seen.c_str());
+        print("dropsheet", ms, seen);
+        std::printf("dropsheet_undo_ms %.1f\ndropsheet_undo_cpu_ms %.1f\n", Median(undos), Median(undoCpus));
     }
+    const std::string block = "A2:E" + std::to_string(half + 1), last = std::to_string(pasteRow + half - 1);
+    auto pasted = [&] { return Shown(ws.Range("V" + last).Value()) + " " + Shown(ws.Range("X" + last).Value()); };
+    if (wanted("pasteundo")) {
+        std::string seen;
+        const double ms = timed(
+            [&] {
+                area.SelectAddress(block);
+                window.Copy();
+                area.SelectAddress("V" + std::to_string(pasteRow));
+                window.Paste();
+                seen = pasted();
+            },
+            [&] { undo(); }, [&] { right = right && ws.Range("V" + last).Value().IsEmpty(); });
+        print("pasteundo", ms, seen);
+    }
+    if (wanted("textpaste")) {
+        area.SelectAddress(block);
+        window.Copy();
+        const QString text = QGuiApplication::clipboard()->mimeData()->text();
+        std::string seen;
+        const double ms = timed(
+            [&] {
+                // Another program's text: the window's own copy is no longer on the clipboard.
+                auto* data = new QMimeData;
+                data->setText(text);
+                QGuiApplication::clipboard()->setMimeData(data);
+                area.SelectAddress("V" + std::to_string(pasteRow));
+            },
+            [&] { window.Paste(); },
+            [&] {
+                seen = pasted();
+                undo();
+                right = right && ws.Range("V" + last).Value().IsEmpty();
+            });
+        print("textpaste", ms, seen);
+    }
+    if (wanted("fillundo")) {
+        const std::string column = "F2:F" + std::to_string(half + 1);
+        std::string seen;
+        const double ms = timed(
+            [&] {
+                const qelxl::Range cells = ws.Range(column);
+                right = window.UserEdit({qelWorkbench::app::EditScope::Kind::Cells, cells, "Fill Down"},
+                                        [&] { return cells.FillDown(), true; }) &&
+                        right;
+                seen = Shown(ws.Range("F" + std::to_string(half + 1)).Value());
+            },
+            [&] { undo(); },
+            [&] { right = right && ws.Range("F3").Value() != ws.Range("F2").Value(); });
+        print("fillundo", ms, seen);
+    }
+    if (wanted("bigcopy")) {
+        const std::string all = "A1:J" + std::to_string(rows + 1), end = std::to_string(rows + 1);
+        const double copyMs = timed([&] { area.SelectAddress(all); }, [&] { window.Copy(); }, [] {}, 1);
+        print("bigcopy", copyMs, std::to_string(QGuiApplication::clipboard()->mimeData()->text().size()));
+        std::string seen;
+        const double pasteMs = timed([&] { area.SelectAddress("P1"); }, [&] { window.Paste(); },
+                                     [&] {
+                                         seen = Shown(ws.Range("P" + end).Value()) + " " +
+                                                Shown(ws.Range("W" + end).Value());
+                                         undo();
+                                         right = right && ws.Range("P" + end).Value().IsEmpty();
+                                     },
+                                     1);
+        print("bigpaste", pasteMs, seen);
+    }
+    if (wanted("open"))
+        std::printf("open_check %s %s\n", Shown(ws.Range("D2").Value()).c_str(),
+                    Shown(ws.Range("D" + std::to_string(rows + 1)).Value()).c_str());
     app.ActiveWorkbook().SetSaved(true);
     window.CloseWorkbook();
     std::printf("check %s\n", right ? "yes" : "NO");

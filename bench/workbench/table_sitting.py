@@ -5,9 +5,15 @@ cores (taskset), each step in a process of its own that opens the book first.
 
     table_sitting.py BENCH_PROGRAM SCRATCH [step,...] [rows,...]
 
-Steps: entry, paste, repaint, delete (all by default), clear, dropsheet; rows:
-50000,200000 by default. Each step's processor time (_cpu) beside its wall
-time, and the Undo of delete and dropsheet (_undo). The workbooks are written by table_book.py into SCRATCH once per size.
+Steps: entry, paste, repaint, delete, pasteundo, textpaste, fillundo, bigcopy
+(the copy of A1:J(rows+1) and its paste, bigpaste; sizes from 200,000 rows on),
+open (the workbook of sumifs_book.py: as many SUMIFS as rows, opened and
+calculated), clear (a column of lookups into a small table cleared), dropsheet
+(the table's sheet deleted); entry to delete by default; delete and dropsheet
+also give their Undo (_undo); rows: 50000,200000 by default. The
+workbooks are written by table_book.py and sumifs_book.py into SCRATCH once per
+size. Each step's processor time (ours: the process's; LibreOffice's: its
+office processes') is given beside the wall time.
 QEL_BENCH_CORES chooses the cores (2,3 by default). Prints each step's median in
 ms for both programs, the ratio qelWorkbench / LibreOffice, the growth exponent
 from the smallest to the largest size (log of the time ratio over log of the
@@ -20,7 +26,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STEPS = ["entry", "paste", "repaint", "delete"]
-LO_STEPS = {"entry", "paste", "delete", "clear", "dropsheet"}  # the office paints nothing headless
+LO_STEPS = {"entry", "paste", "delete", "pasteundo", "textpaste", "fillundo", "bigcopy", "open", "clear",
+            "dropsheet"}  # no repaint headless
 
 
 def keyvalues(text):
@@ -52,10 +59,13 @@ def main():
     print("load average at the start: %.2f %.2f %.2f; cores %s" % (os.getloadavg() + (cores,)))
     ours, lo = {}, {}
     for n in sizes:
-        book = os.path.join(scratch, "table-%d.xlsx" % n)
-        if not os.path.exists(book):
-            subprocess.run(["/usr/bin/python3", os.path.join(HERE, "table_book.py"), book, str(n)], check=True)
         for step in steps:
+            if step == "bigcopy" and n < 200000:
+                continue
+            kind = "sumifs" if step == "open" else "table"
+            book = os.path.join(scratch, "%s-%d.xlsx" % (kind, n))
+            if not os.path.exists(book):
+                subprocess.run(["/usr/bin/python3", os.path.join(HERE, kind + "_book.py"), book, str(n)], check=True)
             ours[n, step] = run(pin + [program, book, str(n), step], log)
             if have_lo and step in LO_STEPS:
                 lo[n, step] = run(pin + ["/usr/bin/python3", os.path.join(HERE, "lo_table_bench.py"), book,
@@ -69,19 +79,28 @@ def main():
     def text(v, fmt="%10.1f"):
         return fmt % v if v is not None else "%10s" % "-"
 
-    rows_of = []
-    for step in steps:
-        if step == "repaint":
-            rows_of += [("repaint", "repaint"), ("repaint", "repaint_away")]
-            continue
-        keys = [step, step + "_undo"] if step in ("delete", "dropsheet") else [step]
-        rows_of += [(step, k) for k in keys] + [(step, k + "_cpu") for k in keys]
-    print("%-14s %8s %14s %14s %10s" % ("step", "rows", "qelWorkbench", "LibreOffice", "ratio"))
+    rows_of = [(step, step) for step in steps if step not in ("repaint", "bigcopy")]
+    if "bigcopy" in steps:
+        rows_of[steps.index("bigcopy"):steps.index("bigcopy")] = [("bigcopy", "bigcopy"), ("bigcopy", "bigpaste")]
+    if "repaint" in steps:
+        rows_of[steps.index("repaint"):steps.index("repaint")] = [("repaint", "repaint"),
+                                                                  ("repaint", "repaint_away")]
+    for step in ("delete", "dropsheet"):
+        if step in steps:
+            at = rows_of.index((step, step)) + 1
+            rows_of[at:at] = [(step, step + "_undo")]
+    print("%-14s %8s %14s %14s %10s %12s %12s %10s" % ("step", "rows", "qelWorkbench", "LibreOffice", "ratio",
+                                                       "our cpu", "LO cpu", "cpu ratio"))
     for step, key in rows_of:
         for n in sizes:
             a, b = ms(ours, n, step, key), ms(lo, n, step, key)
+            ca, cb = ms(ours, n, step, key + "_cpu"), ms(lo, n, step, key + "_cpu")
+            if a is None and b is None:
+                continue
             ratio = text(a / b, "%9.2fx") if a is not None and b else "%10s" % "-"
-            print("%-14s %8d %14s %14s %10s" % (key, n, text(a), text(b), ratio))
+            cratio = text(ca / cb, "%9.2fx") if ca is not None and cb else "%10s" % "-"
+            print("%-14s %8d %14s %14s %10s %12s %12s %10s" % (key, n, text(a), text(b), ratio, text(ca, "%12.1f"),
+                                                             text(cb, "%12.1f"), cratio))
     if len(sizes) > 1:
         lo_n, hi_n = sizes[0], sizes[-1]
         print("growth exponent from %d to %d rows (log time ratio / log rows ratio):" % (lo_n, hi_n))
@@ -95,11 +114,12 @@ def main():
     print("what each computed (qelWorkbench / LibreOffice):")
     for n in sizes:
         for step in steps:
-            if step == "repaint":
+            if step == "repaint" or (n, step) not in ours:
                 continue
-            a = ours.get((n, step), {}).get(step + "_check", "-")
-            b = lo.get((n, step), {}).get(step + "_check", "-")
-            print("  %-7s %7d  %s / %s" % (step, n, a, b))
+            for key in (["bigcopy", "bigpaste"] if step == "bigcopy" else [step]):
+                a = ours.get((n, step), {}).get(key + "_check", "-")
+                b = lo.get((n, step), {}).get(key + "_check", "-")
+                print("  %-9s %7d  %s / %s" % (key, n, a, b))
         if (n, steps[0]) in ours:
             print("  %-7s %7d  %s ms / %s ms" % ("open", n, ours[n, steps[0]].get("open_ms", "-"),
                                                 lo.get((n, steps[0]), {}).get("open_ms", "-")))

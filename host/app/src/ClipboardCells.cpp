@@ -148,7 +148,7 @@ std::function<bool(long row)> FilteredOut(qelxl::Worksheet& ws) {
     return [&ws, list = *list](long r) { return r >= list.row1 && r <= list.row2 && ws.Rows(r).Hidden(); };
 }
 
-Rows ShownTexts(const qelxl::Range& block) {
+std::optional<Rows> ShownTexts(const qelxl::Range& block, const Going& going) {
     qelxl::Worksheet& ws = block.Parent();
     const qelxl::Area& a = block.AreaList().front();
     const qelxl::Area used = ws.UsedRange().AreaList().front();
@@ -159,7 +159,10 @@ Rows ShownTexts(const qelxl::Range& block) {
     // A filtered list goes as the filter shows it, without the rows it hides.
     const std::function<bool(long)> filteredOut = FilteredOut(ws);
     Rows rows;
+    constexpr long kTold = 256; // rows between two words to `going`
     for (long r = a.row1; r <= lastRow; ++r) {
+        if (going && (r - a.row1) % kTold == kTold - 1 && !going(r - a.row1, lastRow - a.row1 + 1))
+            return std::nullopt;
         if (filteredOut && filteredOut(r)) continue;
         std::vector<std::string>& row = rows.emplace_back();
         for (long c = a.col1; c <= lastColumn; ++c)

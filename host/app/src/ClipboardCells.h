@@ -28,8 +28,11 @@ std::function<bool(long row)> FilteredOut(qelxl::Worksheet& ws);
 
 // The shown texts of the cells of `block` (its first area): a whole column
 // as far as its sheet is used, a whole row as wide, and of a filtered list
-// only the rows its filter shows.
-Rows ShownTexts(const qelxl::Range& block);
+// only the rows its filter shows. A large block takes seconds: `going` hears
+// every so many rows how many of them are read, and stops the reading by
+// answering false (nothing comes back then).
+using Going = std::function<bool(long done, long rows)>;
+std::optional<Rows> ShownTexts(const qelxl::Range& block, const Going& going = {});
 
 std::string TabSeparated(const Rows& rows);
 // The rows of tab-separated text; a final line break (LF, CR LF or CR) ends

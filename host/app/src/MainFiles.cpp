@@ -433,12 +433,24 @@ void MainWindow::Copy() {
                         app_->Name());
             return;
         }
+        // Other programs take the texts, which a large block takes seconds to
+        // read: past the delay the progress window shows, and Cancel leaves
+        // the last copy where it was.
+        WorkProgress progress(this, "Copy", "Copying\u2026", 0, progressDelay_);
+        bool counted = false;
+        const std::optional<clipboard::Rows> rows = clipboard::ShownTexts(sel, [&](long done, long all) {
+            if (!counted) progress.Count(all, QString("Copying %1 rows\u2026").arg(all));
+            counted = true;
+            return progress.Step(done);
+        });
+        if (!rows || !progress.Wait()) return;
+        std::unique_ptr<QMimeData> made(clipboard::MimeData(*rows));
+        if (!progress.Wait()) return;
         copied_ = sel;
         cut_.reset();
         marked_ = true;
-        // Other programs take the texts; the pointer tells a paste here
-        // whether the clipboard still holds this copy.
-        QMimeData* texts = clipboard::MimeData(clipboard::ShownTexts(sel));
+        // The pointer tells a paste here whether the clipboard still holds this copy.
+        QMimeData* texts = made.release();
         placed_ = texts;
         QGuiApplication::clipboard()->setMimeData(texts);
     } catch (const qel::Error&) {
@@ -459,8 +471,10 @@ void MainWindow::Cut() {
     } catch (const qel::Error&) {
         // No selection to read: Copy finds none either.
     }
+    // A copy cancelled leaves the last one, which this cut must not take.
+    const QObject* was = placed_.data();
     Copy();
-    if (copied_.IsNothing()) return;
+    if (copied_.IsNothing() || placed_.data() == was) return;
     cut_ = std::make_unique<ChangeMark>(undo_->Now());
     if (placed_) placed_->setProperty(kCutMark, true);
 }
@@ -541,8 +555,10 @@ bool MainWindow::PasteCopied() {
             blocks.push_back(*to);
     const qelxl::Range block =
         blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
-    // A large block takes seconds: Esc stops it while the cells are kept for
-    // Undo, before any is written.
+    // A large block takes seconds. Cancel or Esc stops a copy's paste at any
+    // point while what it wrote can be undone (its cells go back, and the
+    // formulas reading them are calculated as they were; past the cells
+    // Undo keeps, Cancel goes), a cut's only before any cell is written.
     WorkProgress progress(this, cut_ ? "Cut" : "Paste", "Pasting\u2026", 0, progressDelay_);
     EditProgress told(progress, target.Parent().Parent());
     // A copy's frame stays for the next paste (the edit ends it); cut cells
@@ -551,8 +567,10 @@ bool MainWindow::PasteCopied() {
     const bool pasted =
         cut_ ? UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
                         [&] { return told.Writes() && Entered(user_.Move(copied_, target)); })
-             : UserEdit({EditScope::Kind::Cells, block, "Paste"},
-                        [&] { return told.Writes() && Entered(user_.Paste(copied_, target)); });
+             : UserEdit({EditScope::Kind::Cells, block, "Paste"}, [&] {
+                   return told.Writes([this] { return EditCanBeUndone(); }) &&
+                          Entered(user_.Paste(copied_, target)) && !progress.Cancelled();
+               });
     if (pasted) {
         marked_ = marked;
         SelectPasted(block);

@@ -561,7 +561,9 @@ void MainWindow::RefreshStatus() {
 
 void MainWindow::RefreshCircular() {
     // Asked often: the engine keeps the answer until the formulas change.
-    if (addin_->Busy()) return;
+    // Within an edit (a long paste showing its progress) they change all the
+    // time and stand half written: the edit's end tells.
+    if (addin_->Busy() || !openEdits_.empty()) return;
     qelxl::Range cell;
     if (shownBook_ && area_->Sheet()) cell = qelxl::CircularCell(*shownBook_, area_->Sheet());
     QString text;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <utility>
 
 namespace qelWorkbench::app {
 
@@ -81,6 +83,7 @@ bool WorkProgress::Tick(long done) {
         Show(done);
     }
     shown_ = now;
+    if (still_ && cancellable_ && !still_()) SetCancellable(false);
     // The window paints, and a click on Cancel arrives, here.
     QApplication::processEvents();
     return !cancelled_;
@@ -109,15 +112,24 @@ EditProgress::~EditProgress() {
     progress_.hide();
 }
 
-bool EditProgress::Writes() {
+bool EditProgress::Writes(std::function<bool()> takenBack) {
     if (progress_.Cancelled()) return false;
-    progress_.SetCancellable(false);
+    if (takenBack)
+        progress_.CancellableWhile(std::move(takenBack));
+    else
+        progress_.SetCancellable(false);
     return true;
 }
 
 void WorkProgress::SetCancellable(bool cancellable) {
     cancellable_ = cancellable;
     cancel_->setVisible(cancellable);
+    if (!cancellable) still_ = nullptr;
+}
+
+void WorkProgress::CancellableWhile(std::function<bool()> still) {
+    SetCancellable(true);
+    still_ = std::move(still);
 }
 
 void WorkProgress::Stage(const std::string& what, long steps) {

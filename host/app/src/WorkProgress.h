@@ -17,6 +17,7 @@
 #include <QDialog>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -47,6 +48,9 @@ public:
     // Whether the person may stop the work from here on; without, Cancel is
     // not shown and Esc does nothing.
     void SetCancellable(bool cancellable);
+    // Cancel is offered while `still` answers true, asked each time the
+    // window takes clicks: a cancel is taken only when it was just asked.
+    void CancellableWhile(std::function<bool()> still);
     // The work goes on, how far is not known yet. False once cancelled.
     bool Wait();
     bool Cancelled() const { return cancelled_; }
@@ -65,6 +69,7 @@ private:
     QProgressBar* bar_ = nullptr;
     QWidget* cancel_ = nullptr;
     bool cancellable_ = true;
+    std::function<bool()> still_;
     long steps_;
     std::chrono::milliseconds delay_;
     Clock::time_point start_, shown_;
@@ -82,8 +87,10 @@ public:
     EditProgress(const EditProgress&) = delete;
     EditProgress& operator=(const EditProgress&) = delete;
     // False when the person cancelled before the edit wrote anything; else
-    // the window offers no Cancel from here on.
-    bool Writes();
+    // the window offers no Cancel from here on, or, given `takenBack`, for
+    // as long as it answers that what the edit wrote goes back when the
+    // person cancels (the edit then answers that it changed nothing).
+    bool Writes(std::function<bool()> takenBack = {});
 
 private:
     WorkProgress& progress_;

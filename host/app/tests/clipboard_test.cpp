@@ -16,9 +16,11 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -502,6 +504,80 @@ TEST_F(ClipboardTest, ACirclePastedIsToldOnce) {
     EXPECT_NE(boxes->Last().request.prompt.find("The formula in B9 makes a circular reference"),
               std::string::npos)
         << boxes->Last().request.prompt;
+}
+
+// A long copy and its paste show their progress past the delay, and Esc on
+// it leaves everything as it was: a copy stopped leaves the clipboard and
+// the last copy, a paste stopped while it writes gives every cell back (the
+// formula reading them included) and keeps no step for Undo.
+TEST_F(ClipboardTest, ALongCopyOrPasteStoppedWithEscLeavesAllAsItWas) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    constexpr long kRows = 4000; // 20,000 cells: several of the paste's steps
+    for (long r = 1; r <= kRows; ++r)
+        for (long c = 1; c <= 5; ++c)
+            ws.Cells(r, c).SetValue(static_cast<double>(r * 10 + c));
+    ws.Range("H2").SetValue(7.0);
+    ws.Range("N1").SetFormula("=SUM(H1:L4000)");
+    window->Sync();
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    // Esc on the progress window once its bar has moved; the message then.
+    QString said;
+    bool pressed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* progress = TopLevel("frm_WorkProgress");
+        if (pressed || !progress || !progress->isVisible() || progress->findChild<QProgressBar*>()->value() <= 0)
+            return;
+        pressed = true;
+        said = progress->findChild<QLabel*>("lbl_Message")->text();
+        QTest::keyClick(progress, Qt::Key_Escape);
+    });
+    watch.start(0);
+
+    auto* before = new QMimeData;
+    before->setText("before");
+    Clipboard().setMimeData(before);
+    Select("A1:E4000");
+    Keys(Qt::Key_C);
+    EXPECT_TRUE(pressed) << "no progress shown";
+    EXPECT_EQ(said, "Copying 4000 rows\u2026");
+    EXPECT_EQ(Offered("text/plain"), "before");
+    EXPECT_TRUE(window->MarkedCopy().IsNothing());
+
+    // The window takes the keys again once the progress window is gone.
+    watch.stop();
+    Activate();
+    Select("A1:E4000");
+    Keys(Qt::Key_C);
+    ASSERT_FALSE(window->MarkedCopy().IsNothing());
+    ASSERT_EQ(window->MarkedCopy().Address(false, false), "A1:E4000");
+    pressed = false;
+    said.clear();
+    const bool undoBefore = Undo()->isEnabled();
+    watch.start(0);
+    Activate();
+    PasteAt("H1");
+    EXPECT_TRUE(pressed) << "no progress shown";
+    EXPECT_EQ(said, "Pasting 20000 cells\u2026");
+    EXPECT_EQ(TopLevel("frm_WorkProgress") ? TopLevel("frm_WorkProgress")->isVisible() : false, false);
+    EXPECT_EQ(ws.Range("H1").Value(), Variant());
+    EXPECT_EQ(ws.Range("H2").Value(), Variant(7.0));
+    EXPECT_EQ(ws.Range("L4000").Value(), Variant());
+    EXPECT_EQ(ws.Range("N1").Value(), Variant(7.0));
+    EXPECT_EQ(Undo()->isEnabled(), undoBefore);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    // Not stopped, the same paste goes in whole.
+    watch.stop();
+    Activate();
+    PasteAt("H1");
+    EXPECT_EQ(ws.Range("L4000").Value(), Variant(40005.0));
+    double sum = 0;
+    for (long r = 1; r <= kRows; ++r)
+        for (long c = 1; c <= 5; ++c)
+            sum += static_cast<double>(r * 10 + c);
+    EXPECT_EQ(ws.Range("N1").Value(), Variant(sum));
 }
 
 } // namespace

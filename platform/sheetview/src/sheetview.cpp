@@ -6,6 +6,7 @@
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/guiapplication.h"
 
+#include <QCoreApplication>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -60,8 +61,18 @@ double PixelsPerPoint(double zoom) {
 }
 
 double TextPoints(std::string_view text, const qelxl::FontFormat& font) {
-    std::vector<std::string> warnings;
-    detail::FontCache fonts(warnings);
+    // The fonts are made once, not for every text measured (a pasted column
+    // of dates measures each date). They belong to the application object
+    // they were made under, and are left behind with it.
+    struct Kept {
+        explicit Kept(const QObject* a) : app(a) {}
+        const QObject* app;
+        std::vector<std::string> warnings;
+        detail::FontCache fonts{warnings};
+    };
+    static Kept* kept = nullptr;
+    if (!kept || kept->app != QCoreApplication::instance()) kept = new Kept(QCoreApplication::instance());
+    detail::FontCache& fonts = kept->fonts;
     const double ppp = PixelsPerPoint(100);
     // Sizes in quarter pixels, as the cells' fonts are made.
     const detail::DrawFont& f = fonts.Get(font, std::max(1.0, std::round(font.Size * ppp * 4) / 4));

@@ -2,11 +2,26 @@
 // formulas keep their relative offsets, formats and objects go with them.
 #include "edits/edits.h"
 
+#include "qel/error.h"
+#include "qel/progress.h"
+
 #include <algorithm>
+#include <string>
 
 namespace qelxl::detail {
 
 namespace {
+
+// Cells between two words to the progress of a long copy.
+constexpr size_t kTold = 4096;
+
+// The copy goes on unless the person asked the workbook's progress to stop
+// it: then it raises UserInterrupt, and the edit's record takes back what
+// it wrote.
+void GoOn(qel::Progress* progress, size_t done) {
+    if (progress && done % kTold == kTold - 1 && !progress->Step(static_cast<long>(done)))
+        qel::RaiseRuntime(qel::vb::UserInterrupt);
+}
 
 // A formula as it is copied; an array formula stays one when its whole block
 // is in the copied area (a cut block pastes as plain formulas).
@@ -31,12 +46,15 @@ void CopyFormula(const FormulaRec& rec, const Area& from, long lastColumn, Edits
 
 void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from) {
     Worksheet& dst = *ds.sheet;
+    qel::Progress* progress = core_.progress;
+    size_t done = 0;
     FormulaTable& f = core_.f;
     // Clear the destination first: cells the source leaves empty become
     // empty, and lose their flags unless their source cell has some.
     std::vector<std::pair<long, long>> filled;
     ds.ForEachStoredIn(Area{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc},
                        [&](long r, long c, Cell& cell) {
+                           GoOn(progress, done++);
                            if (cell.Used()) core_.KeepCell(ds, r, c);
                            cell.flags = 0;
                            cell.style = 0;
@@ -44,7 +62,11 @@ void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, lon
                        });
     for (auto [r, c] : filled)
         if (r <= kMaxRows && c <= kMaxColumns) writes_.WriteConstant(dst, r, c, Variant());
+    if (progress && items.size() > kTold)
+        progress->Stage("Pasting " + std::to_string(items.size()) + " cells\u2026", static_cast<long>(items.size()));
+    done = 0;
     for (const CopiedCell& it : items) {
+        GoOn(progress, done++);
         long tr = it.r + dr, tc = it.c + dc;
         if (tr < 1 || tc < 1 || tr > kMaxRows || tc > kMaxColumns) continue;
         if (it.code) {
@@ -83,7 +105,10 @@ Area Edits::StoredPart(const SheetStore& ss, const Area& from) {
 std::vector<Edits::CopiedCell> Edits::ReadCells(SheetStore& ss, const Area& from) {
     std::vector<CopiedCell> items;
     const long lastColumn = StoredPart(ss, from).col2;
+    qel::Progress* progress = core_.progress;
+    size_t done = 0;
     ss.ForEachStoredIn(StoredPart(ss, from), [&](long r, long c, const Cell& cell) {
+        GoOn(progress, done++);
         if (!cell.Used()) return;
         CopiedCell it{r, c, cell, {}, nullptr, nullptr};
         if (cell.type == VT::Text) {

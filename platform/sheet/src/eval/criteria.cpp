@@ -8,8 +8,11 @@
 #include "values/textutil.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -144,6 +147,136 @@ double CellsIn(const Val& ref) {
     return static_cast<double>(ref.r2 - ref.r1 + 1) * static_cast<double>(ref.c2 - ref.c1 + 1);
 }
 
+using Pos = CriteriaIndex::Pos;
+
+// The index of a range's stored cells, read as Matches reads them. `clean`
+// is false when a cell read was a formula still to be calculated: the
+// formula asking is read again once it is, and the index holds stale values.
+std::unique_ptr<CriteriaIndex> BuildIndex(Ctx& c, const SheetStore& st, const Area& a, bool& clean) {
+    auto x = std::make_unique<CriteriaIndex>();
+    std::unordered_map<std::string_view, uint32_t> seen; // keys point into the cells, which stay as they are
+    std::string ranks;
+    std::string_view text;
+    const size_t blocked = c.blockers.size();
+    st.ForEachIn(a, [&](long r, long col, const Cell& cell) {
+        ++c.e.costs.criteriaCells;
+        const Pos at{static_cast<int32_t>(r), static_cast<int32_t>(col)};
+        const Val v = c.Look(st, cell, text);
+        if (v.k == K::Num) {
+            x->numbers.emplace_back(v.n, at);
+        } else if (v.k == K::Str) {
+            auto [it, fresh] = seen.try_emplace(text, static_cast<uint32_t>(x->texts.size()));
+            if (fresh) {
+                CriteriaIndex::Text& t = x->texts.emplace_back();
+                t.text = text;
+                if (Variant conv = ConvertInput(text, c.e.date1904); conv.IsDouble()) {
+                    t.isNumber = true, t.number = conv.AsDouble();
+                    x->numeric.push_back(it->second);
+                }
+                if (AsciiRanks(text, ranks))
+                    x->byRanks[ranks].push_back(it->second);
+                else
+                    x->notAscii.push_back(it->second);
+            }
+            x->texts[it->second].at.push_back(at);
+        } else {
+            x->others.push_back({v.k, v.n, at});
+        }
+    });
+    clean = c.blockers.size() == blocked;
+    std::sort(x->numbers.begin(), x->numbers.end(),
+              [](const auto& p, const auto& q) { return p.first < q.first; });
+    return x;
+}
+
+// The positions of the index meeting a criterion that empty cells do not
+// meet, in no order; false where the index does not answer (a "<>" alone).
+bool MetIn(Ctx& c, const CriteriaIndex& x, const Criterion& cr, std::vector<Pos>& out) {
+    auto addText = [&](uint32_t k) {
+        const auto& at = x.texts[k].at;
+        out.insert(out.end(), at.begin(), at.end());
+    };
+    switch (cr.kind) {
+    case K::Num: {
+        // Compare15(., num) never falls as its first operand grows, so each
+        // operator holds on one run of the numbers in order.
+        const auto below = [&](int bound) {
+            return [&, bound](const std::pair<double, Pos>& p) { return Compare15(p.first, cr.num) < bound; };
+        };
+        auto from = x.numbers.begin(), to = x.numbers.end();
+        const auto lo = std::partition_point(from, to, below(0)), hi = std::partition_point(lo, to, below(1));
+        switch (cr.op) {
+        case Eq: from = lo, to = hi; break;
+        case Lt: to = lo; break;
+        case Le: to = hi; break;
+        case Gt: from = hi; break;
+        case Ge: from = lo; break;
+        default: return false;
+        }
+        for (; from != to; ++from)
+            out.push_back(from->second);
+        if (cr.op == Eq)
+            for (uint32_t k : x.numeric)
+                if (Compare15(x.texts[k].number, cr.num) == 0) addText(k);
+        return true;
+    }
+    case K::Str: {
+        // Only texts meet a text that empty cells do not meet.
+        std::string ranks;
+        if (cr.op == Eq && !cr.wild && AsciiRanks(cr.text->Text(), ranks)) {
+            if (auto it = x.byRanks.find(ranks); it != x.byRanks.end())
+                for (uint32_t k : it->second)
+                    addText(k);
+            for (uint32_t k : x.notAscii)
+                if (cr.text->Compare(x.texts[k].text) == 0) addText(k);
+            return true;
+        }
+        Val str;
+        str.k = K::Str;
+        for (uint32_t k = 0; k < x.texts.size(); ++k)
+            if (Matches(c, cr, str, x.texts[k].text)) addText(k);
+        return true;
+    }
+    case K::Bool:
+    case K::Err:
+        for (const CriteriaIndex::Other& o : x.others) {
+            Val v;
+            v.k = o.kind, v.n = o.value;
+            if (Matches(c, cr, v, {})) out.push_back(o.at);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The stored positions of `range` (a reference on its sheet) meeting `cr`,
+// which empty cells do not meet, sorted row by row, from the index the
+// calculation keeps for the range; false where there is none to ask (the
+// first formula of the pass reading the range, or none in a pass), and the
+// caller walks the range itself.
+bool MetShared(Ctx& c, const Val& range, const Criterion& cr, std::vector<Pos>& out) {
+    CriteriaIndexes& all = c.e.criteria;
+    if (!all.live || !all.shared || !c.pull || c.staleOk) return false;
+    const SheetStore* st = c.e.StoreOf(range.sheet);
+    if (!st) return false;
+    const Area a{range.r1, range.c1, range.r2, range.c2};
+    CriteriaIndexes::Entry& entry = all.byArea[{range.sheet, a}];
+    std::unique_ptr<CriteriaIndex> once; // answers this formula alone, which is read again
+    const CriteriaIndex* x = entry.index.get();
+    if (!x) {
+        if (++entry.uses < 2) return false;
+        bool clean = false;
+        once = BuildIndex(c, *st, a, clean);
+        if (clean) entry.index = std::move(once);
+        x = clean ? entry.index.get() : once.get();
+    }
+    out.clear();
+    if (!MetIn(c, *x, cr, out)) return false;
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
 } // namespace
 
 // The range is a reference or an array (the table's Range).
@@ -155,16 +288,20 @@ Val FnCountIf(Ctx& c, Val* a, int) {
             k += Matches(c, cr, v);
         return Val::Num(k);
     }
+    const bool emptyMatches = Matches(c, cr, Val{});
+    thread_local std::vector<Pos> shared;
+    if (!emptyMatches && MetShared(c, a[0], cr, shared)) return Val::Num(static_cast<double>(shared.size()));
     const SheetStore* st = c.e.StoreOf(a[0].sheet);
     double stored = 0;
     std::string_view text;
     if (st)
         st->ForEachIn(Area{a[0].r1, a[0].c1, a[0].r2, a[0].c2}, [&](long, long, const Cell& cell) {
+            ++c.e.costs.criteriaCells;
             ++stored;
             const Val v = c.Look(*st, cell, text);
             k += Matches(c, cr, v, text);
         });
-    if (Matches(c, cr, Val{})) k += CellsIn(a[0]) - stored;
+    if (emptyMatches) k += CellsIn(a[0]) - stored;
     return Val::Num(k);
 }
 
@@ -194,10 +331,20 @@ Val FnSumIf(Ctx& c, Val* a, int n) {
     // Empty sum cells add nothing: visit the stored ones when empty criteria cells match,
     // else the stored criteria cells.
     bool viaSum = Matches(c, cr, Val{});
+    thread_local std::vector<Pos> shared;
+    if (!viaSum && MetShared(c, crit, cr, shared)) {
+        // In the walk's order: column by column, each from the top.
+        std::sort(shared.begin(), shared.end(),
+                  [](const Pos& p, const Pos& q) { return p.col != q.col ? p.col < q.col : p.row < q.row; });
+        for (const Pos& p : shared)
+            add(p.row, p.col);
+        return err.IsErr() ? err : Finite(s);
+    }
     const SheetStore* st = c.e.StoreOf(viaSum ? sum.sheet : crit.sheet);
     const Val& walk = viaSum ? sum : crit;
     if (st)
         st->ForEachIn(Area{walk.r1, walk.c1, walk.r2, walk.c2}, [&](long r, long col, const Cell&) {
+            ++c.e.costs.criteriaCells;
             if (viaSum)
                 add(r - dr, col - dc);
             else
@@ -266,15 +413,23 @@ template <class F> Val ForMatching(Ctx& c, Val* args, int n, int first, Val targ
         return Val{};
     }
     // Else only the first range's stored cells can meet it: they are walked
-    // where they lie, and the positions met taken row by row, each row from
-    // the left, as a sum must add them.
+    // where they lie (or found in the calculation's index of them), and the
+    // positions met taken row by row, each row from the left, as a sum must
+    // add them.
     std::vector<std::pair<long, long>> met;
-    if (const SheetStore* st = c.e.StoreOf(first0.sheet))
+    thread_local std::vector<Pos> shared;
+    if (MetShared(c, first0, crs[0], shared)) {
+        met.reserve(shared.size());
+        for (const Pos& p : shared)
+            met.emplace_back(p.row - first0.r1, p.col - first0.c1);
+    } else if (const SheetStore* st = c.e.StoreOf(first0.sheet)) {
         st->ForEachIn(Area{first0.r1, first0.c1, first0.r2, first0.c2}, [&](long r, long col, const Cell& cell) {
+            ++c.e.costs.criteriaCells;
             if (const Val v = c.Look(*st, cell, text); Matches(c, crs[0], v, text))
                 met.emplace_back(r - first0.r1, col - first0.c1);
         });
-    if (cols > 1) std::sort(met.begin(), met.end());
+        if (cols > 1) std::sort(met.begin(), met.end());
+    }
     for (const auto& [i, j] : met)
         if (Val e = others(i, j); e.IsErr()) return e;
     return Val{};

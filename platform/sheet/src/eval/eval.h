@@ -1,6 +1,7 @@
 // The evaluator's values and context, and the worksheet's value conversions.
 #pragma once
 
+#include "eval/criteria_index.h"
 #include "formula/code.h"
 #include "formula/records.h"
 #include "functions/functions.h"
@@ -38,6 +39,7 @@ struct EvalEnv {
     // last cleared it; what calculation does is in Engine::counters.
     WorkCosts costs;
     DepGraph graph;
+    CriteriaIndexes criteria;
     std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
 
     SheetStore* StoreOf(int id) const {

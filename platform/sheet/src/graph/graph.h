@@ -310,6 +310,7 @@ struct WorkCosts {
     uint64_t areaCells = 0;     // cells of large areas aggregates read, whole or for the totals of range nodes
     uint64_t circleSteps = 0;   // precedents the search for a circle pushed
     uint64_t readerSteps = 0;   // entries of cell reader lists that taking readers out went through
+    uint64_t criteriaCells = 0; // stored cells criteria functions walked in their first range
 };
 
 // The graph of a workbook's formulas. It reads the formula records, the

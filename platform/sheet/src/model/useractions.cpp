@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -402,10 +403,44 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
         ws.Objects().Formats.UnMerge(a);
     const bool held = holdCircle_;
     if (!held) HoldCircleNotice();
+    // The entries go in as WriteTyped writes each, but the number formats
+    // typed dates and amounts bring go on together, one run of rows down a
+    // column at a time, and the widths and heights they need are worked out
+    // once the formats stand.
+    struct Run {
+        long row1, row2;
+        const std::string* format;
+    };
+    std::unordered_map<long, Run> runs; // by column
+    const auto putFormat = [&](long col, const Run& run) {
+        ws.Objects().Formats.Apply(Area{run.row1, col, run.row2, col},
+                                   [&](CellFormat& f) { f.NumberFormat = *run.format; });
+    };
+    Engine& engine = ws.Parent().GetEngine();
+    for (const Placed& p : placed) {
+        if (p.entry.formula)
+            engine.SetFormula(ws, p.r, p.c, p.text);
+        else
+            engine.SetConstant(ws, p.r, p.c, p.entry.value);
+        if (p.entry.formula) held_.push_back({&ws, p.r, p.c});
+        if (!p.entry.format) continue;
+        const Run next{p.r, p.r, &*p.entry.format};
+        auto [run, fresh] = runs.try_emplace(p.c, next);
+        if (fresh) continue;
+        if (run->second.row2 == p.r - 1 && *run->second.format == *next.format) {
+            run->second.row2 = p.r;
+            continue;
+        }
+        putFormat(p.c, run->second);
+        run->second = next;
+    }
+    for (const auto& [col, run] : runs)
+        putFormat(col, run);
     bool moved = false;
     for (const Placed& p : placed) {
-        moved = WriteTyped(ws, Area{p.r, p.c, p.r, p.c}, p.entry, p.text) || moved;
-        if (p.entry.formula) held_.push_back({&ws, p.r, p.c});
+        const Area cell{p.r, p.c, p.r, p.c};
+        if (p.entry.date) moved = WidenColumnForDate(ws, cell) || moved;
+        if (p.entry.Lines()) moved = ShowTypedLines(ws, cell, p.entry.value.AsString()) || moved;
     }
     app_->FireSheetChange(ws, filled);
     Finish(ws, landing->blocks);
@@ -593,7 +628,8 @@ EntryResult UserActions::PasteBlock(const Range& source, const Range& destinatio
         else
             source.Copy(block);
     } catch (const qel::Error& err) {
-        Tell(err.Description(), qel::vbExclamation);
+        // The person stopped it through the workbook's progress: nothing to tell.
+        if (err.Number() != qel::vb::UserInterrupt) Tell(err.Description(), qel::vbExclamation);
         return EntryResult::Refused;
     }
     std::vector<Area> formatted = areas;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 namespace qelxl {
@@ -56,13 +57,22 @@ struct FormatGrid::Records {
     std::optional<CellFormat> all;
 };
 
-void FormatGrid::KeepRecords(const Area& a) {
-    if (!EditRecorded()) return;
+// The records of `a` as they stand; the cells' records moved out of the
+// grid with `take` (the caller then erases their places), else shared.
+std::shared_ptr<FormatGrid::Records> FormatGrid::RecordsOf(const Area& a, bool take) {
     auto was = std::make_shared<Records>();
     was->area = a;
+    size_t cells = 0;
+    rowMap_->ForEachRun(a.row1, a.row2, [&](long, long phys, long count) {
+        std::as_const(cells_).ForEach([&](long, long, const CellFormat&) { ++cells; }, phys, phys + count - 1,
+                                      a.col1, a.col2);
+    });
+    was->cells.reserve(cells);
     rowMap_->ForEachRun(a.row1, a.row2, [&](long logical, long phys, long count) {
-        std::as_const(cells_).ForEachRecord(
-            [&](long p, long c, const CellRecords::Shared& f) { was->cells.push_back({{logical + (p - phys), c}, f}); },
+        cells_.ForEachRecord(
+            [&](long p, long c, CellRecords::Shared& f) {
+                was->cells.push_back({{logical + (p - phys), c}, take ? std::move(f) : f});
+            },
             phys, phys + count - 1, a.col1, a.col2);
         if (a.WholeRows())
             for (auto it = rows_.lower_bound(phys); it != rows_.end() && it->first < phys + count; ++it)
@@ -72,21 +82,39 @@ void FormatGrid::KeepRecords(const Area& a) {
         for (auto it = cols_.lower_bound(a.col1); it != cols_.end() && it->first <= a.col2; ++it)
             was->cols.push_back(*it);
     if (a.WholeRows() && a.WholeColumns()) was->all = default_;
+    return was;
+}
+
+void FormatGrid::KeepRecordsOf(std::shared_ptr<const Records> was) {
     const long held = static_cast<long>(was->cells.size() + was->rows.size() + was->cols.size());
-    KeepUndo([this, was = std::shared_ptr<const Records>(was)] { PutRecords(*was); }, held);
+    KeepUndo([this, was = std::move(was)] { PutRecords(*was); }, held);
+}
+
+void FormatGrid::KeepRecords(const Area& a) {
+    if (EditRecorded()) KeepRecordsOf(RecordsOf(a, false));
 }
 
 void FormatGrid::PutRecords(const Records& was) {
     const Area& a = was.area;
-    KeepRecords(a);
+    // What stands there is kept for Redo as it leaves: its records move.
+    if (EditRecorded()) KeepRecordsOf(RecordsOf(a, true));
     ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
         cells_.EraseIn(p1, p2, a.col1, a.col2);
         if (a.WholeRows()) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
     });
     if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
-    for (const auto& [at, f] : was.cells) {
-        usedRows_ = std::max(usedRows_, at.first);
-        cells_.Set(Phys(at.first), at.second, f);
+    // Row by row (the records are kept so), each row's records written at once.
+    for (auto it = was.cells.begin(); it != was.cells.end();) {
+        const long row = it->first.first;
+        auto end = it;
+        while (end != was.cells.end() && end->first.first == row)
+            ++end;
+        CellRecords::Row put;
+        put.reserve(static_cast<size_t>(end - it));
+        for (; it != end; ++it)
+            put.emplace_back(it->first.second, it->second);
+        usedRows_ = std::max(usedRows_, row);
+        cells_.SetRow(Phys(row), std::move(put));
     }
     for (const auto& [line, f] : was.rows) {
         usedRows_ = std::max(usedRows_, line);

@@ -230,9 +230,13 @@ void RecalcState::Recalc(const SheetStore* only) {
     // formulas due) for the next one, which can start.
     qel::ScopeExit stopped([this, due = volatilesDue] {
         calculating = false;
+        criteria.live = false;
+        criteria.Drop();
         volatilesDue = volatilesDue || due;
     });
     calculating = true;
+    criteria.Drop();
+    criteria.live = true;
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
     ++calculationsRun;
@@ -300,6 +304,8 @@ void RecalcState::Recalc(const SheetStore* only) {
     counters.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     stopped.release();
     calculating = false;
+    criteria.live = false;
+    criteria.Drop();
 }
 
 } // namespace qelxl::detail

@@ -225,6 +225,15 @@ int CollateNoCase(std::string_view a, std::string_view b) {
     return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
 }
 
+bool AsciiRanks(std::string_view s, std::string& out) {
+    if (!IsAscii(s)) return false;
+    const Collator& c = TheCollator();
+    out.clear();
+    for (char ch : s)
+        if (const int r = c.rank[static_cast<unsigned char>(ch)]) out.push_back(static_cast<char>(r));
+    return true;
+}
+
 TextKey::TextKey(std::string_view text) : text_(text), ascii_(IsAscii(text)), folded_(Folded(text)) {
     if (!ascii_) return;
     const Collator& c = TheCollator();

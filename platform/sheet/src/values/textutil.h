@@ -35,6 +35,11 @@ std::string ProperText(std::string_view s);
 // the plain letter.
 int CollateNoCase(std::string_view a, std::string_view b);
 
+// The ranks by which CollateNoCase orders ASCII texts, one byte a character,
+// ignorable ones left out: two ASCII texts compare equal exactly when their
+// ranks are the same. False, `out` untouched, for a text that is not ASCII.
+bool AsciiRanks(std::string_view s, std::string& out);
+
 // True when `pattern` matches all of `text` without regard to case; "*" stands
 // for any run of characters, "?" for one, "~" takes the next one literally.
 bool WildMatch(std::string_view pattern, std::string_view text);

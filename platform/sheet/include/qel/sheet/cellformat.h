@@ -515,6 +515,8 @@ private:
     // its rows and columns too when it takes them whole, and the default when
     // it is the sheet), put back over what the area holds then.
     struct Records;
+    std::shared_ptr<Records> RecordsOf(const Area& a, bool take);
+    void KeepRecordsOf(std::shared_ptr<const Records> was);
     void KeepRecords(const Area& a);
     void PutRecords(const Records& was);
     // The merged areas and conditional formats, kept whole once per record.
