@@ -309,7 +309,7 @@ void SheetArea::HoverAt(QPoint pixel) {
 void SheetArea::leaveEvent(QEvent* e) {
     if (hover_) {
         hover_.reset();
-        viewport()->update();
+        Trapped(Entry::Quiet, [this] { viewport()->update(); });
     }
     QAbstractScrollArea::leaveEvent(e);
 }
@@ -317,7 +317,7 @@ void SheetArea::leaveEvent(QEvent* e) {
 bool SheetArea::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::Leave && hover_) {
         hover_.reset();
-        viewport()->update();
+        Trapped(Entry::Quiet, [this] { viewport()->update(); });
     }
     return QAbstractScrollArea::viewportEvent(e);
 }
