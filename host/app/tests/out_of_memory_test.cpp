@@ -627,6 +627,8 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
             std::cout << "[ ended    ] " << kind.name << ", allocation " << n
                       << ": recovery copies written\n";
             EXPECT_GT(CopiesLeft(), 0U) << "the program ended without its copies";
+            // Only where Qt itself could not go on.
+            EXPECT_EQ(callers, Callers::All) << "the program's own failure ended the program";
             continue;
         }
         if (!ran.failed || ran.inTheTest) {
