@@ -18,4 +18,16 @@ namespace qelWorkbench::app {
 using ProgramEnd = void (*)();
 void SetProgramEnd(ProgramEnd end);
 
+// Runs Qt's own code that the program calls and that cannot unwind: a menu's
+// or dialog's `exec`, its window made and its loop run. The program's
+// handlers inside trap their own failures, so whatever comes out came from
+// Qt, whose objects are then half changed: the program ends as above.
+template <class Run> decltype(auto) WithinQt(Run&& run) {
+    try {
+        return run();
+    } catch (...) {
+        EndKeepingCopies();
+    }
+}
+
 } // namespace qelWorkbench::app

@@ -8,6 +8,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "ChangeMark.h"
+#include "LastResort.h"
 #include "MethodLines.h"
 #include "QtStrings.h"
 #include "ShiftDialog.h"
@@ -356,7 +357,7 @@ void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
         add(rows ? "Format.UnhideRows" : "Format.UnhideColumns", "&Unhide");
     }
     building.reset();
-    menu.exec(at);
+    WithinQt([&] { return menu.exec(at); });
     if (!chosen.empty()) RunCommand(chosen);
 }
 

@@ -1,5 +1,6 @@
 #include "ShiftDialog.h"
 
+#include "LastResort.h"
 #include "OkCancel.h"
 
 #include "qelWorkbench/app/CommandRun.h"
@@ -67,7 +68,7 @@ std::optional<Shift> AskShift(QWidget* parent, bool inserting, Shift preset) {
         const qel::Reserve::Use building;
         dialog.emplace(inserting, preset, parent);
     }
-    dialog->exec();
+    WithinQt([&] { return dialog->exec(); });
     return dialog->Choice();
 }
 

@@ -1,5 +1,6 @@
 #include "UnhideDialog.h"
 
+#include "LastResort.h"
 #include "OkCancel.h"
 
 #include "qelWorkbench/app/CommandRun.h"
@@ -54,7 +55,7 @@ std::optional<std::string> AskSheetToUnhide(QWidget* parent, const std::vector<s
         const qel::Reserve::Use building;
         dialog.emplace(sheets, parent);
     }
-    dialog->exec();
+    WithinQt([&] { return dialog->exec(); });
     return dialog->Choice();
 }
 
