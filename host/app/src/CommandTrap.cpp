@@ -1,18 +1,29 @@
-// The one trap every command of the person's passes through, from its key or
-// menu to the window's refresh: a command that runs out of memory, or meets an
-// error of the program's, ends with a message saying what it left, and the
-// program goes on with the workbooks as they are.
+// The one trap every entry of the program's own code from Qt passes through:
+// a command of the person's, from its key or menu to the window's refresh,
+// that runs out of memory, or meets an error of the program's, ends with a
+// message saying what it left; work nobody asked for (a repaint) ends
+// quietly and is done again a moment later; the program goes on with the
+// workbooks as they are. Where Qt itself cannot go on, the program ends with
+// a recovery copy of every changed workbook.
 #include "qelWorkbench/app/MainWindow.h"
 
 #include "ChangeMark.h"
+#include "LastResort.h"
 #include "UndoList.h"
 
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
+
+#include <QTimer>
+
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -21,6 +32,19 @@
 namespace qelWorkbench::app {
 
 namespace {
+
+// The window whose trap the entries from Qt run in (one at a time).
+MainWindow* g_window = nullptr;
+
+void EndNow() {
+    static const char kLine[] =
+        "qelWorkbench: Qt could not go on (out of memory); the changed workbooks were kept as "
+        "recovery copies, offered at the next start.\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    std::_Exit(EXIT_FAILURE);
+}
+
+ProgramEnd g_end = &EndNow;
 
 // A library's own trap turned running out of memory into the runtime's error.
 bool OutOfMemory(const qel::Error& error) {
@@ -73,6 +97,8 @@ void MainWindow::Command(CommandRun run) {
         told = OutOfMemory(error) ? OutOfMemoryText(LeftBy(*undo_, before)) : error.Description();
     } catch (const std::bad_alloc&) {
         told = OutOfMemoryText(LeftBy(*undo_, before));
+    } catch (const std::exception& error) {
+        told = error.what();
     }
     try {
         qel::MsgBox(told, qel::vbOKOnly | qel::vbExclamation, app_->Name());
@@ -82,9 +108,68 @@ void MainWindow::Command(CommandRun run) {
             area_->Refresh();
         else
             Sync();
-    } catch (const std::bad_alloc&) {
-        // Not even the message could be shown: the next command follows the workbooks.
+    } catch (const std::exception&) {
+        // Not even the message could be shown, or the window follow.
+        FollowLater();
     }
+}
+
+void MainWindow::FollowLater() {
+    // Started, not made: starting a timer made before needs no memory of its own.
+    if (followLater_) followLater_->start();
+}
+
+void Trapped(Entry entry, CommandRun run) {
+    MainWindow* window = g_window;
+    if (entry == Entry::Command && window) {
+        window->Command(run);
+        return;
+    }
+    try {
+        run();
+    } catch (const std::exception&) {
+        // qel::Error and memory running out alike: nobody gave this as a command.
+        if (window) window->FollowLater();
+    }
+}
+
+void MainWindow::EnterTrap() {
+    g_window = this;
+    followLater_ = new QTimer(this);
+    followLater_->setSingleShot(true);
+    followLater_->setInterval(250);
+    connect(followLater_, &QTimer::timeout, this, [this] {
+        Trapped(Entry::Quiet, [this] {
+            if (addin_->Busy() || running_)
+                area_->Refresh();
+            else
+                Sync();
+        });
+    });
+}
+
+void MainWindow::LeaveTrap() {
+    if (g_window == this) g_window = nullptr;
+}
+
+void SetProgramEnd(ProgramEnd end) {
+    g_end = end ? end : &EndNow;
+}
+
+void EndKeepingCopies() {
+    qel::Reserve::LetGo();
+    if (MainWindow* window = g_window) {
+        try {
+            window->Area().EnterTypingForTheEnd();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the copies matter more than the typing
+        }
+        try {
+            window->KeepCopiesForTheEnd();
+        } catch (...) { // NOLINT(bugprone-empty-catch): nothing more can be done
+        }
+    }
+    g_end();
+    std::_Exit(EXIT_FAILURE);
 }
 
 } // namespace qelWorkbench::app

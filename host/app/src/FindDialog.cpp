@@ -104,7 +104,8 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     status_->setObjectName("lbl_Status");
     layout->addWidget(status_);
 
-    connect(tabs_, &QTabBar::currentChanged, this, &FindDialog::ModeChanged);
+    connect(tabs_, &QTabBar::currentChanged, this,
+            [this] { Trapped(Entry::Quiet, [this] { ModeChanged(); }); });
     connect(findNextButton_, &QPushButton::clicked, this, [this] { Click(&FindDialog::but_FindNext_Click); });
     connect(findAllButton, &QPushButton::clicked, this, [this] { Click(&FindDialog::but_FindAll_Click); });
     connect(replaceButton_, &QPushButton::clicked, this, [this] { Click(&FindDialog::but_Replace_Click); });
@@ -114,7 +115,7 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
         const int at = item ? found_->indexOfTopLevelItem(item) : -1;
         if (at >= 0 && static_cast<size_t>(at) < hits_.size() && onShowHit) {
             const CellHit hit = hits_[static_cast<size_t>(at)];
-            runAsCommand ? runAsCommand([&] { onShowHit(hit); }) : onShowHit(hit);
+            Trapped(Entry::Command, [&] { onShowHit(hit); });
         }
     });
     ModeChanged();
@@ -154,7 +155,7 @@ void FindDialog::ModeChanged() {
 }
 
 void FindDialog::Click(void (FindDialog::*handler)()) {
-    runAsCommand ? runAsCommand([&] { (this->*handler)(); }) : (this->*handler)();
+    Trapped(Entry::Command, [&] { (this->*handler)(); });
 }
 
 void FindDialog::but_FindNext_Click() {

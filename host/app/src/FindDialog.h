@@ -28,9 +28,6 @@ class FindDialog : public QDialog {
 public:
     explicit FindDialog(QWidget* parent);
 
-    // How the window runs each button (and a click in the list): as a
-    // command, in its trap; unset, it is just run.
-    std::function<void(CommandRun)> runAsCommand;
     // What the window does for each button.
     std::function<void(const SearchOptions&)> onFindNext;
     std::function<std::vector<CellHit>(const SearchOptions&)> onFindAll;

@@ -8,6 +8,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "ChangeMark.h"
+#include "LastResort.h"
 #include "MethodLines.h"
 #include "QtStrings.h"
 #include "ShiftDialog.h"
@@ -16,11 +17,13 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/reserve.h"
 #include "qel/variant.h"
 
 #include <QMenu>
 
 #include <algorithm>
+#include <optional>
 
 namespace qelWorkbench::app {
 
@@ -315,6 +318,9 @@ bool MainWindow::HideLines(bool rows, bool hidden) {
 
 void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
     RefreshMenus();
+    // Qt's widgets are built without unwinding: the menu is built on the
+    // memory kept back, as a dialog is (ShiftDialog.cpp).
+    std::optional<qel::Reserve::Use> building(std::in_place);
     QMenu menu(this);
     menu.setObjectName(kind == ContextMenu::Cell  ? "cellMenu"
                        : kind == ContextMenu::Row ? "rowMenu"
@@ -328,7 +334,8 @@ void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
         QAction* a = menu.addAction(caption ? QString(caption) : command->text());
         a->setObjectName(Q(id));
         a->setEnabled(command->isEnabled());
-        connect(a, &QAction::triggered, &menu, [&chosen, id] { chosen = id; });
+        connect(a, &QAction::triggered, &menu,
+                [&chosen, id] { Trapped(Entry::Command, [&] { chosen = id; }); });
     };
     add("Edit.Cut");
     add("Edit.Copy");
@@ -349,7 +356,8 @@ void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
         add(rows ? "Format.HideRows" : "Format.HideColumns", "&Hide");
         add(rows ? "Format.UnhideRows" : "Format.UnhideColumns", "&Unhide");
     }
-    menu.exec(at);
+    building.reset();
+    WithinQt([&] { return menu.exec(at); });
     if (!chosen.empty()) RunCommand(chosen);
 }
 

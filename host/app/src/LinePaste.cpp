@@ -1,5 +1,7 @@
 #include "LinePaste.h"
 
+#include "qelWorkbench/app/CommandRun.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -75,17 +77,22 @@ bool LinePaste::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box || box->isReadOnly()) return false;
-    if (type == QEvent::MouseButtonRelease) return MiddleClickPaste(box, *static_cast<QMouseEvent*>(event));
-    if (type == QEvent::Drop) return DropInto(box, *static_cast<QDropEvent*>(event));
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
-        PasteInto(box);
-        return true;
-    }
-    if (event->type() == QEvent::ContextMenu && box->contextMenuPolicy() == Qt::DefaultContextMenu) {
-        ShowMenu(box, static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    }
-    return false;
+    // What the box shows is what it holds: a paste that failed is seen not done.
+    bool taken = false;
+    Trapped(Entry::Quiet, [&] {
+        if (type == QEvent::MouseButtonRelease) {
+            taken = MiddleClickPaste(box, *static_cast<QMouseEvent*>(event));
+        } else if (type == QEvent::Drop) {
+            taken = DropInto(box, *static_cast<QDropEvent*>(event));
+        } else if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+            taken = true;
+            PasteInto(box);
+        } else if (type == QEvent::ContextMenu && box->contextMenuPolicy() == Qt::DefaultContextMenu) {
+            taken = true;
+            ShowMenu(box, static_cast<QContextMenuEvent*>(event)->globalPos());
+        }
+    });
+    return taken;
 }
 
 } // namespace qelWorkbench::app

@@ -122,7 +122,6 @@ void MainWindow::ShowFind(bool replace) {
     auto* dialog = findChild<FindDialog*>("frm_Find");
     if (!dialog) {
         dialog = new FindDialog(this);
-        dialog->runAsCommand = [this](CommandRun run) { Command(run); };
         dialog->onFindNext = [this](const SearchOptions& o) { FindNext(o); };
         dialog->onFindAll = [this](const SearchOptions& o) { return FindAll(o); };
         dialog->onShowHit = [this](const CellHit& hit) { ShowCell(hit); };

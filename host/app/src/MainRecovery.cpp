@@ -1,5 +1,6 @@
 // The main window's recovery copies: written by a timer, offered at the next
 // start when the program ended without closing its workbooks.
+#include "qelWorkbench/app/CommandRun.h"
 #include "qelWorkbench/app/MainWindow.h"
 
 #include "FileGuard.h"
@@ -87,14 +88,19 @@ void MainWindow::StartRecovery() {
     guard_->onLocksChanged = [this](const std::vector<fileguard::Placed>& locks) { recovery_->RecordLocks(locks); };
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setObjectName("recoveryTimer");
-    connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::KeepRecoveryCopies);
+    connect(recoveryTimer_, &QTimer::timeout, this,
+            [this] { Trapped(Entry::Quiet, [this] { KeepRecoveryCopies(); }); });
     // The event loop blocks only when it waits for input, a dialog's loop
     // too; code that yields as it works (processEvents) wakes it first.
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
         connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             loopWaits_ = true;
             // A copy put off while a command changed the workbooks is due now.
-            if (std::exchange(recoveryDue_, false)) QTimer::singleShot(0, this, &MainWindow::KeepRecoveryCopies);
+            if (std::exchange(recoveryDue_, false))
+                Trapped(Entry::Quiet, [this] {
+                    QTimer::singleShot(0, this,
+                                       [this] { Trapped(Entry::Quiet, [this] { KeepRecoveryCopies(); }); });
+                });
         });
         connect(loop, &QAbstractEventDispatcher::awake, this, [this] { loopWaits_ = false; });
     }
@@ -135,7 +141,8 @@ void MainWindow::KeepRecoveryCopies() {
         return;
     }
     recoveryDone_ = new QSocketNotifier(recovery_->WritingFd(), QSocketNotifier::Read, this);
-    connect(recoveryDone_, &QSocketNotifier::activated, this, &MainWindow::FinishRecoveryCopies);
+    connect(recoveryDone_, &QSocketNotifier::activated, this,
+            [this] { Trapped(Entry::Quiet, [this] { FinishRecoveryCopies(); }); });
 }
 
 void MainWindow::FinishRecoveryCopies() {

@@ -5,6 +5,7 @@
 #include "ClipboardCells.h"
 #include "FileGuard.h"
 #include "Icons.h"
+#include "LastResort.h"
 #include "LinePaste.h"
 #include "Recovery.h"
 #include "UndoList.h"
@@ -13,6 +14,7 @@
 #include "qelWorkbench/app/SpellingDialog.h"
 
 #include "qel/error.h"
+#include "qel/gui/application.h"
 #include "qel/gui/keyboard.h"
 #include "qel/msgbox.h"
 #include "qel/reserve.h"
@@ -70,6 +72,10 @@ struct MainWindow::Follower : qelxl::ApplicationEvents {
 MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, WorkbookFiles files)
     : app_(&app), files_(std::move(files)), user_(app), undo_(std::make_unique<UndoList>(app)),
       guard_(std::make_unique<fileguard::Guard>()) {
+    // Entries from Qt run in this window's trap from the start; where Qt
+    // itself cannot go on, the program ends keeping copies of the workbooks.
+    EnterTrap();
+    qel::gui::Application::SetEscape(&EndKeepingCopies);
     setObjectName("qelWorkbench");
     setWindowTitle("Qel Workbench");
     setContextMenuPolicy(Qt::NoContextMenu); // bars are shown and hidden through the chooser only
@@ -137,13 +143,14 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     area_->userEdit = [this](const EditScope& scope, const std::function<bool()>& action) {
         return UserEdit(scope, action);
     };
-    area_->runAsCommand = [this](CommandRun run) { Command(run); };
     area_->copyMark = [this] { return MarkedCopy(); };
     area_->endCopyMark = [this] { EndCopyMark(); };
     connect(area_, &SheetArea::MacroRan, this, [this] { Command([this] { AfterOutsideCode("A shape's macro"); }); });
     connect(area_, &SheetArea::SelectionChanged, this, [this] {
-        RefreshFormulaBar();
-        RefreshStatus();
+        Trapped(Entry::Quiet, [this] {
+            RefreshFormulaBar();
+            RefreshStatus();
+        });
     });
     connect(area_, &SheetArea::WorkbookChanged, this, &MainWindow::Edited);
     connect(area_, &SheetArea::EditTextChanged, formula_, &QLineEdit::setText);
@@ -155,13 +162,13 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     });
     // Long operations write the status bar while they run.
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] { Command([this] { RefreshStatus(); }); });
+    connect(timer, &QTimer::timeout, this, [this] { Trapped(Entry::Quiet, [this] { RefreshStatus(); }); });
     timer->start(250);
     // Modeless windows of the libraries change sheets between commands.
     // Focus moving within the window (the cell editor closing) changes nothing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && now->window() == this && (!old || old->window() != this) && !addin_->Busy())
-            Command([this] { Sync(); });
+            Trapped(Entry::Quiet, [this] { Sync(); });
     });
     // The spelling checker asks the person about each unknown word.
     app_->SetSpellingChooser(DialogSpellingChooser(*app_, this));
@@ -178,7 +185,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         // From the formats offered alone: another program's table may be
         // large, and is read when it is pasted. Only formats not read here
         // (an image) offer nothing.
-        Command([this] {
+        Trapped(Entry::Quiet, [this] {
             clipboardOffers_ =
                 ClipboardHoldsCopy() || clipboard::OffersRows(QGuiApplication::clipboard()->mimeData());
             RefreshMenus();
@@ -194,6 +201,8 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
 }
 
 MainWindow::~MainWindow() {
+    LeaveTrap();
+    qel::gui::Application::SetEscape(nullptr);
     qApp->removeEventFilter(this);
     app_->SetSpellingChooser({});
     app_->RemoveEventHandler(follower_.get());
@@ -219,7 +228,8 @@ void MainWindow::BuildFormulaBar() {
     // The box alone is captured: focus moves while the window is taken down.
     QLineEdit* box = nameBox_;
     connect(qApp, &QApplication::focusChanged, box, [box](QWidget*, QWidget* now) {
-        if (now == box) QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        if (now == box)
+            Trapped(Entry::Quiet, [box] { QTimer::singleShot(0, box, [box] { box->selectAll(); }); });
     });
     connect(nameBox_, &QLineEdit::returnPressed, this, [this] {
         Command([this] {
@@ -307,7 +317,8 @@ void MainWindow::BuildMenus() {
                     if (c.separatorBefore) menu->addSeparator();
                     sub = menu->addMenu(Q(c.submenu));
                     sub->setObjectName("menu" + Q(c.submenu).remove('&'));
-                    connect(sub, &QMenu::aboutToShow, this, &MainWindow::RefreshMenus);
+                    connect(sub, &QMenu::aboutToShow, this,
+                            [this] { Trapped(Entry::Quiet, [this] { RefreshMenus(); }); });
                 } else if (c.separatorBefore) {
                     sub->addSeparator();
                 }
@@ -329,20 +340,24 @@ void MainWindow::BuildMenus() {
         }
         // Captions and ticks that follow the state (Undo's action, the
         // calculation mode) are right whenever the menu opens.
-        connect(menu, &QMenu::aboutToShow, this, &MainWindow::RefreshMenus);
+        connect(menu, &QMenu::aboutToShow, this,
+                [this] { Trapped(Entry::Quiet, [this] { RefreshMenus(); }); });
     }
 
     windowMenu_ = menuBar()->addMenu("&Window");
     connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
-        windowMenu_->clear();
-        for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
-            qelxl::Workbook& book = app_->Workbooks().Item(i);
-            const std::string name = book.GetName();
-            QAction* a = windowMenu_->addAction(qel::gui::PlainCaption(Q(name)), this,
-                                                [this, name] { Command([&] { ActivateWorkbook(name); }); });
-            a->setCheckable(true);
-            a->setChecked(&book == shownBook_);
-        }
+        Trapped(Entry::Quiet, [this] {
+            windowMenu_->clear();
+            for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
+                qelxl::Workbook& book = app_->Workbooks().Item(i);
+                const std::string name = book.GetName();
+                QAction* a = windowMenu_->addAction(qel::gui::PlainCaption(Q(name)), this, [this, name] {
+                    Command([&] { ActivateWorkbook(name); });
+                });
+                a->setCheckable(true);
+                a->setChecked(&book == shownBook_);
+            }
+        });
     });
 
     // The add-in's menus: its catalogue and nothing else. Each gets an access
@@ -439,10 +454,12 @@ void MainWindow::BuildViewMenu(QMenu* view) {
     });
     freeze->setCheckable(true);
     connect(view, &QMenu::aboutToShow, this, [this, grid, heads, freeze] {
-        const qelxl::Window& w = app_->ActiveWindow();
-        grid->setChecked(w.DisplayGridlines);
-        heads->setChecked(w.DisplayHeadings);
-        freeze->setChecked(w.SplitRow() > 0 || w.SplitColumn() > 0);
+        Trapped(Entry::Quiet, [&] {
+            const qelxl::Window& w = app_->ActiveWindow();
+            grid->setChecked(w.DisplayGridlines);
+            heads->setChecked(w.DisplayHeadings);
+            freeze->setChecked(w.SplitRow() > 0 || w.SplitColumn() > 0);
+        });
     });
 }
 
@@ -657,7 +674,7 @@ void MainWindow::QueueFollow() {
         followQueued_ = false;
         // While a command runs (a modal dialog's Apply) its sheet is painted
         // again; the rest follows when the command ends.
-        Command([this] {
+        Trapped(Entry::Quiet, [this] {
             if (addin_->Busy())
                 area_->Refresh();
             else
@@ -680,7 +697,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) &&
         watched->isWidgetType()) {
         QWidget* top = static_cast<QWidget*>(watched)->window();
-        if (top != this && top->parentWidget() == this) QueueFollow();
+        if (top != this && top->parentWidget() == this) Trapped(Entry::Quiet, [this] { QueueFollow(); });
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -745,9 +762,23 @@ void MainWindow::CalculateKey() {
 void MainWindow::CalculateNow() {
     if (addin_->Busy()) return;
     Command([this] {
-        app_->Calculate();
+        // Values are not what the undo list and the trap compare: a
+        // calculation that stopped partway says so itself.
+        auto stopped = [this] {
+            outOfDate_ = true;
+            qel::Raise(qel::vb::OutOfMemory, app_->Name(), OutOfMemoryText(LeftPartway::Calculation));
+        };
+        try {
+            app_->Calculate();
+        } catch (const std::bad_alloc&) {
+            stopped();
+        } catch (const qel::Error& error) {
+            if (error.Number() != qel::vb::OutOfMemory) throw;
+            stopped();
+        }
         outOfDate_ = false;
-        Sync();
+        // The results stand: a window that could not follow them follows a moment later.
+        Trapped(Entry::Quiet, [this] { Sync(); });
     });
 }
 

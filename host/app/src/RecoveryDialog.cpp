@@ -1,4 +1,5 @@
 #include "RecoveryDialog.h"
+#include "qelWorkbench/app/CommandRun.h"
 
 #include "qel/gui/keyboard.h"
 
@@ -44,7 +45,8 @@ frm_Recovery::frm_Recovery(std::vector<Row> rows, QWidget* parent) : QDialog(par
         lst_Workbooks->resizeColumnToContents(c);
     lst_Workbooks->setMinimumWidth(560);
     layout->addWidget(lst_Workbooks, 1);
-    connect(lst_Workbooks, &QTreeWidget::itemChanged, this, [this] { Refresh(); });
+    connect(lst_Workbooks, &QTreeWidget::itemChanged, this,
+            [this] { Trapped(Entry::Quiet, [this] { Refresh(); }); });
 
     auto* buttons = new QDialogButtonBox(this);
     but_Open = buttons->addButton("&Open", QDialogButtonBox::AcceptRole);
@@ -55,9 +57,12 @@ frm_Recovery::frm_Recovery(std::vector<Row> rows, QWidget* parent) : QDialog(par
     but_Later->setObjectName("but_Later");
     but_Open->setDefault(true);
     layout->addWidget(buttons);
-    connect(but_Open, &QPushButton::clicked, this, &frm_Recovery::but_Open_Click);
-    connect(but_Discard, &QPushButton::clicked, this, &frm_Recovery::but_Discard_Click);
-    connect(but_Later, &QPushButton::clicked, this, &frm_Recovery::but_Later_Click);
+    connect(but_Open, &QPushButton::clicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_Open_Click(); }); });
+    connect(but_Discard, &QPushButton::clicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_Discard_Click(); }); });
+    connect(but_Later, &QPushButton::clicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_Later_Click(); }); });
     // Before the filter below, which must see the early keys first.
     qel::gui::DialogKeys(*this);
     installEventFilter(this);

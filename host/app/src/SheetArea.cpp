@@ -43,7 +43,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        QLineEdit::keyPressEvent(e);
+        // A character typed: what the editor shows is what it holds.
+        Trapped(Entry::Quiet, [&] { QLineEdit::keyPressEvent(e); });
         e->accept();
     }
 };
@@ -79,9 +80,11 @@ SheetArea::SheetArea(qelxl::Application& app, Addin& addin, QWidget* parent)
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, &SheetArea::EditTextChanged);
     // A paste leaves a pointed reference where it stands, as a typed key does.
-    connect(editor_, &QLineEdit::textEdited, this, [this] { StopPointing(); });
+    connect(editor_, &QLineEdit::textEdited, this,
+            [this] { Trapped(Entry::Quiet, [this] { StopPointing(); }); });
     // The editor grows with its text, as far as the text reaches.
-    connect(editor_, &QLineEdit::textChanged, this, [this] { PlaceEditor(); });
+    connect(editor_, &QLineEdit::textChanged, this,
+            [this] { Trapped(Entry::Quiet, [this] { PlaceEditor(); }); });
     shapeEditor_ = new CellEditor(viewport());
     shapeEditor_->setObjectName("shapeTextEditor");
     shapeEditor_->setFrame(false); // the box's own outline frames it
@@ -226,30 +229,38 @@ void SheetArea::UpdateScrollBars() {
 
 void SheetArea::scrollContentsBy(int, int) {
     if (syncingScroll_) return;
-    if (addin_->Busy()) {
-        UpdateScrollBars(); // no scrolling while a command runs
-        return;
-    }
-    ScrollTo(verticalScrollBar()->value(), horizontalScrollBar()->value());
+    Trapped(Entry::Quiet, [this] {
+        if (addin_->Busy()) {
+            UpdateScrollBars(); // no scrolling while a command runs
+            return;
+        }
+        ScrollTo(verticalScrollBar()->value(), horizontalScrollBar()->value());
+    });
 }
 
 void SheetArea::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
-    UpdateScrollBars();
-    PlaceEditor();
+    Trapped(Entry::Quiet, [this] {
+        UpdateScrollBars();
+        PlaceEditor();
+    });
 }
 
 // ---------------------------------------------------------------- painting
 
 void SheetArea::paintEvent(QPaintEvent* e) {
-    QPainter p(viewport());
-    // While the program keeps screen updating off the area shows what it showed.
-    const bool resized = frame_.size() != viewport()->size();
-    if (app_->ScreenUpdating() || resized) {
-        if (resized) frame_ = QImage(viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        Render(frame_, resized ? QRegion(frame_.rect()) : e->region());
-    }
-    p.drawImage(e->rect(), frame_, e->rect());
+    // A picture that could not be made is made again a moment later (the
+    // trap's follow); meanwhile the area shows what it showed.
+    Trapped(Entry::Quiet, [&] {
+        QPainter p(viewport());
+        // While the program keeps screen updating off the area shows what it showed.
+        const bool resized = frame_.size() != viewport()->size();
+        if (app_->ScreenUpdating() || resized) {
+            if (resized) frame_ = QImage(viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            Render(frame_, resized ? QRegion(frame_.rect()) : e->region());
+        }
+        p.drawImage(e->rect(), frame_, e->rect());
+    });
 }
 
 void SheetArea::Render(QImage& image, const QRegion& region) {

@@ -142,7 +142,7 @@ bool SheetArea::Edit(const EditScope& scope, const std::function<bool()>& action
 }
 
 void SheetArea::AsCommand(CommandRun run) {
-    runAsCommand ? runAsCommand(run) : run();
+    Trapped(Entry::Command, run);
 }
 
 qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
@@ -162,10 +162,14 @@ qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
         return qelxl::EntryResult::Retry;
     }
     // The entry went in or was refused: showing it runs on the memory kept
-    // back, or the editor would stay open over an entry already made.
-    const qel::Reserve::Use showing;
-    ShowChanges(user_.Changes());
-    if (result == qelxl::EntryResult::Accepted) emit WorkbookChanged();
+    // back, or the editor would stay open over an entry already made (to be
+    // entered again by the next command, Undo's too). Where even that memory
+    // does not do, the window shows it a moment later.
+    Trapped(Entry::Quiet, [&] {
+        const qel::Reserve::Use showing;
+        ShowChanges(user_.Changes());
+        if (result == qelxl::EntryResult::Accepted) emit WorkbookChanged();
+    });
     return result;
 }
 
@@ -183,6 +187,14 @@ bool SheetArea::CommitEdit() {
     }
     CloseEditor();
     return result == qelxl::EntryResult::Accepted;
+}
+
+void SheetArea::EnterTypingForTheEnd() {
+    if (!editor_->isVisible() || !editSheet_ || editSheet_->Deleted()) return;
+    const std::string text = editor_->text().toStdString();
+    app_->SetDisplayAlerts(false);
+    if (editSheet_ != sheet_) user_.ActivateSheet(*editSheet_);
+    user_.Type(app_->ActiveCell(), text);
 }
 
 void SheetArea::CancelEdit() {
@@ -394,7 +406,8 @@ bool SheetArea::eventFilter(QObject* watched, QEvent* event) {
         return taken;
     }
     // A click in the editor places the caret elsewhere: the pointed reference stands.
-    if (watched == editor_ && event->type() == QEvent::MouseButtonPress) StopPointing();
+    if (watched == editor_ && event->type() == QEvent::MouseButtonPress)
+        Trapped(Entry::Quiet, [this] { StopPointing(); });
     // A click elsewhere in the window commits the shape's text, as one in the sheet does.
     if (watched == shapeEditor_ && event->type() == QEvent::FocusOut && EditingShape()) {
         const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();

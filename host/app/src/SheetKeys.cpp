@@ -234,6 +234,19 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
 }
 
 void SheetArea::keyPressEvent(QKeyEvent* e) {
+    // A modifier held down alone is no command (Ctrl before the V of a
+    // paste): nothing is tried, nor told.
+    switch (e->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
+    default:
+        break;
+    }
     AsCommand([&] {
         if (Refusing()) return;
         // A key sent to the area while its editor is open belongs to the editor:

@@ -5,6 +5,7 @@
 // goes through the user's entry path.
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "LastResort.h"
 #include "SheetDrag.h"
 #include "SheetMoves.h"
 #include "qelWorkbench/app/SheetLayout.h"
@@ -309,7 +310,7 @@ void SheetArea::HoverAt(QPoint pixel) {
 void SheetArea::leaveEvent(QEvent* e) {
     if (hover_) {
         hover_.reset();
-        viewport()->update();
+        Trapped(Entry::Quiet, [this] { viewport()->update(); });
     }
     QAbstractScrollArea::leaveEvent(e);
 }
@@ -317,7 +318,7 @@ void SheetArea::leaveEvent(QEvent* e) {
 bool SheetArea::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::Leave && hover_) {
         hover_.reset();
-        viewport()->update();
+        Trapped(Entry::Quiet, [this] { viewport()->update(); });
     }
     return QAbstractScrollArea::viewportEvent(e);
 }
@@ -367,7 +368,7 @@ void SheetArea::ShowList() {
     // dialog's drop-down; the menu itself would move the highlight.
     long tab = 0;
     ListTab tabs(menu, chosen, tab);
-    menu.exec(viewport()->mapToGlobal(QPoint(cell.left(), button.bottom() + 1)));
+    WithinQt([&] { return menu.exec(viewport()->mapToGlobal(QPoint(cell.left(), button.bottom() + 1))); });
     // The entry as written, not its caption.
     const auto index = static_cast<size_t>(menu.actions().indexOf(chosen));
     const bool taken = !chosen || index >= entries.size() ||
@@ -385,7 +386,7 @@ void SheetArea::ShowPopup(QPoint at) {
         menu.addAction(QString::fromStdString(entry.caption));
     QAction* chosen = nullptr;
     connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a; });
-    menu.exec(at);
+    WithinQt([&] { return menu.exec(at); });
     if (!chosen) return;
     const auto actions = menu.actions();
     const auto index = static_cast<size_t>(actions.indexOf(chosen));

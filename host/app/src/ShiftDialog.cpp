@@ -1,8 +1,12 @@
 #include "ShiftDialog.h"
 
+#include "LastResort.h"
 #include "OkCancel.h"
 
+#include "qelWorkbench/app/CommandRun.h"
+
 #include "qel/gui/keyboard.h"
+#include "qel/reserve.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -37,8 +41,10 @@ ShiftDialog::ShiftDialog(bool inserting, Shift preset, QWidget* parent) : QDialo
     opt_[static_cast<int>(preset)]->setFocus(); // Space where the focus opens keeps the preset
     layout->addWidget(group);
     const OkCancel buttons = AddOkCancel(this, layout);
-    connect(buttons.ok, &QPushButton::clicked, this, &ShiftDialog::but_OK_Click);
-    connect(buttons.cancel, &QPushButton::clicked, this, &ShiftDialog::but_Cancel_Click);
+    connect(buttons.ok, &QPushButton::clicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_OK_Click(); }); });
+    connect(buttons.cancel, &QPushButton::clicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_Cancel_Click(); }); });
     qel::gui::DialogKeys(*this);
 }
 
@@ -54,9 +60,16 @@ void ShiftDialog::but_Cancel_Click() {
 }
 
 std::optional<Shift> AskShift(QWidget* parent, bool inserting, Shift preset) {
-    ShiftDialog dialog(inserting, preset, parent);
-    dialog.exec();
-    return dialog.Choice();
+    std::optional<ShiftDialog> dialog;
+    {
+        // Qt's widgets are built without unwinding: one whose making ran out
+        // of memory would stay half made in the dialog. It is built on the
+        // memory kept back.
+        const qel::Reserve::Use building;
+        dialog.emplace(inserting, preset, parent);
+    }
+    WithinQt([&] { return dialog->exec(); });
+    return dialog->Choice();
 }
 
 } // namespace qelWorkbench::app

@@ -1,4 +1,5 @@
 #include "qelWorkbench/app/SpellingDialog.h"
+#include "qelWorkbench/app/CommandRun.h"
 
 #include "qel/error.h"
 #include "qel/gui/keyboard.h"
@@ -37,7 +38,8 @@ SpellingDialog::SpellingDialog(const qelxl::SpellingIssue& issue, QWidget* paren
                                                  : QString::fromStdString(issue.suggestions.front()));
     if (!issue.suggestions.empty()) suggestions_->setCurrentRow(0);
     connect(suggestions_, &QListWidget::currentTextChanged, changeTo_, &QLineEdit::setText);
-    connect(suggestions_, &QListWidget::itemDoubleClicked, this, [this] { Choose(Choice::Change); });
+    connect(suggestions_, &QListWidget::itemDoubleClicked, this,
+            [this] { Trapped(Entry::Command, [this] { Choose(Choice::Change); }); });
 
     auto* buttons = new QVBoxLayout;
     struct Button {
@@ -53,7 +55,8 @@ SpellingDialog::SpellingDialog(const qelxl::SpellingIssue& issue, QWidget* paren
         auto* button = new QPushButton(b.caption, this);
         button->setObjectName(b.name);
         const Choice choice = b.choice;
-        connect(button, &QPushButton::clicked, this, [this, choice] { Choose(choice); });
+        connect(button, &QPushButton::clicked, this,
+                [this, choice] { Trapped(Entry::Command, [this, choice] { Choose(choice); }); });
         buttons->addWidget(button);
         if (choice == Choice::Change) button->setDefault(true);
     }

@@ -55,6 +55,8 @@ std::string OutOfMemoryText(LeftPartway left) {
     case LeftPartway::Nothing: return first + "It was not carried out: the workbook is as it was before it.";
     case LeftPartway::UndoTakes: return first + "Part of it was carried out: Undo takes it back.";
     case LeftPartway::RedoTakes: return first + "Part of it was carried out: Redo makes it again.";
+    case LeftPartway::Calculation:
+        return first + "The calculation stopped partway: Calculate Now finishes it when there is memory enough.";
     case LeftPartway::Unknown: break;
     }
     return first + "Part of it may have been carried out, and it cannot be undone: check the cells it changed.";
@@ -188,7 +190,9 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
             break;
         }
     }
-    RefreshMenus();
+    // The edit went in whole and is kept: menus that could not follow it
+    // follow a moment later, and the command is not told as failed.
+    Trapped(Entry::Quiet, [this] { RefreshMenus(); });
     return true;
 }
 

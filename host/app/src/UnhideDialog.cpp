@@ -1,8 +1,12 @@
 #include "UnhideDialog.h"
 
+#include "LastResort.h"
 #include "OkCancel.h"
 
+#include "qelWorkbench/app/CommandRun.h"
+
 #include "qel/gui/keyboard.h"
+#include "qel/reserve.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -25,9 +29,12 @@ UnhideDialog::UnhideDialog(const std::vector<std::string>& sheets, QWidget* pare
     label->setBuddy(list_);
     layout->addWidget(list_);
     const OkCancel buttons = AddOkCancel(this, layout);
-    connect(buttons.ok, &QPushButton::clicked, this, &UnhideDialog::but_OK_Click);
-    connect(buttons.cancel, &QPushButton::clicked, this, &UnhideDialog::but_Cancel_Click);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &UnhideDialog::but_OK_Click);
+    connect(buttons.ok, &QPushButton::clicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_OK_Click(); }); });
+    connect(buttons.cancel, &QPushButton::clicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_Cancel_Click(); }); });
+    connect(list_, &QListWidget::itemDoubleClicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_OK_Click(); }); });
     qel::gui::DialogKeys(*this);
 }
 
@@ -42,9 +49,14 @@ void UnhideDialog::but_Cancel_Click() {
 }
 
 std::optional<std::string> AskSheetToUnhide(QWidget* parent, const std::vector<std::string>& sheets) {
-    UnhideDialog dialog(sheets, parent);
-    dialog.exec();
-    return dialog.Choice();
+    std::optional<UnhideDialog> dialog;
+    {
+        // Built on the memory kept back, as the shift question is (ShiftDialog.cpp).
+        const qel::Reserve::Use building;
+        dialog.emplace(sheets, parent);
+    }
+    WithinQt([&] { return dialog->exec(); });
+    return dialog->Choice();
 }
 
 } // namespace qelWorkbench::app

@@ -1,4 +1,5 @@
 #include "WorkProgress.h"
+#include "qelWorkbench/app/CommandRun.h"
 
 
 #include "qel/sheet/sheet.h"
@@ -49,7 +50,8 @@ WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& 
     cancel_ = cancel;
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &WorkProgress::but_Cancel_Click);
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { Trapped(Entry::Command, [this] { but_Cancel_Click(); }); });
     qel::gui::DialogKeys(*this);
 }
 

@@ -6,10 +6,13 @@
 //                                    current folder by default); the exit code
 //                                    is 0 when it passed, 1 when a step failed
 //                                    and 2 when a line was not understood
+#include "LastResort.h"
+
 #include "qelWorkbench/app/Composition.h"
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/Scenario.h"
 
+#include "qel/gui/application.h"
 #include "qel/gui/msgbox_presenter.h"
 #include "qel/xlsx/xlsx.h"
 
@@ -23,6 +26,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 
@@ -89,7 +93,7 @@ int main(int argc, char* argv[]) {
     // At the file-size limit (ulimit -f) a write fails as on a full disk,
     // and the save says so, instead of the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    QApplication qt(argc, argv);
+    qel::gui::Application qt(argc, argv);
     QApplication::setApplicationName("Qel Workbench");
     qel::gui::InstallQtMsgBoxPresenter();
 
@@ -106,6 +110,11 @@ int main(int argc, char* argv[]) {
         qelWorkbench::app::StandardFiles());
     // Before the files open: a question about one of them waits as any other.
     CatchEndSignals(window);
+    // A program that must end at once keeps copies of its changed workbooks first.
+    std::set_terminate([] {
+        qelWorkbench::app::SetProgramEnd(&std::abort);
+        qelWorkbench::app::EndKeepingCopies();
+    });
     bool opened = false;
     for (const std::string& f : files)
         opened = window.OpenPath(f) || opened;

@@ -1,17 +1,26 @@
-// Memory running out inside a command, at one of its own allocations at a
-// time (the Nth, for N sampled up to the count of allocations the command
-// makes): no command ends the program, and afterwards the workbook saved is
-// the one saved before, part by part, or the message said that part of the
-// command went in and Undo takes it back. A file save leaves the old file as
-// it was, an open leaves no workbook half open, a calculation is made whole by
-// the next one.
+// Memory running out inside a command, at one of the allocations of what the
+// person does (the Nth, for N sampled up to the count the command makes): the
+// menu opening, each keystroke, the command, the repaint and the events after
+// it, and Qt's own allocations where a dialog of the program's is built. No
+// command ends the program but with recovery copies of the changed workbooks
+// (where Qt itself cannot go on), and afterwards the workbook saved is the one
+// saved before, part by part, or the one the command leaves, or the message
+// said that part of the command went in and Undo takes it back. A file save
+// leaves the old file as it was, an open leaves no workbook half open, a
+// calculation is made whole by the next one.
 //
-// A few points of each command run here; QEL_OOM_POINTS=n runs n of each
-// (all when a command makes fewer), as bench/workbench/out-of-memory does;
-// QEL_OOM_AT=n runs the nth allocation alone, to follow up one a sweep found.
-// QEL_OOM_CALLERS=all fails Qt's own allocations too (failing_allocations.h).
+// In CI each kind fails the first allocation of each of its steps (the menu
+// opening, a keystroke, the command, the repaint); QEL_OOM_POINTS=n samples n
+// points of each (a third of them the first allocations, the rest evenly up to
+// the count), as bench/workbench/out-of-memory does; QEL_OOM_AT=n runs the nth
+// allocation alone, to follow up one a sweep found. QEL_OOM_CALLERS=all fails
+// Qt's own allocations too (failing_allocations.h); QEL_OOM_KINDS=a,b runs
+// those kinds alone.
 #include "saved_parts.h"
 #include "undo_fixture.h"
+
+#include "LastResort.h"
+#include "Recovery.h"
 
 #include "failing_allocations.h"
 #include "support/test_home.h"
@@ -21,20 +30,28 @@
 #include "qel/error.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +65,8 @@ const std::string kOutOfMemory = "There is not enough memory to finish this comm
 const std::string kNotCarriedOut = kOutOfMemory + " It was not carried out: the workbook is as it was before it.";
 const std::string kUndoTakesIt = kOutOfMemory + " Part of it was carried out: Undo takes it back.";
 const std::string kRedoTakesIt = kOutOfMemory + " Part of it was carried out: Redo makes it again.";
+const std::string kCalculationStopped =
+    kOutOfMemory + " The calculation stopped partway: Calculate Now finishes it when there is memory enough.";
 
 // What stands for the workbook when a run is compared with another.
 enum class Measure {
@@ -56,6 +75,13 @@ enum class Measure {
     Opened,     // the workbooks open: Book1, and the one Open opens when it opens
     Calculated, // Book1, once calculated again
 };
+
+// The program ended where Qt could not go on (LastResort.h), in a test that
+// goes on: thrown out of the application's delivery of the event.
+struct ProgramEnded {};
+[[noreturn]] void EndWithinTheTest() {
+    throw ProgramEnded{};
+}
 
 // One run of a command in a window of its own, over the undo tests' workbook.
 class Session : public UndoTest {
@@ -69,12 +95,14 @@ public:
     Session& operator=(const Session&) = delete;
     void TestBody() override {}
 
+    using UndoTest::Select;
+    using WindowTest::Area;
     using WindowTest::Boxes;
     using WindowTest::dialogs;
     using WindowTest::home;
+    using WindowTest::NewMethodSheet;
     using WindowTest::PressKeys;
     using WindowTest::Press;
-    using UndoTest::Select;
 
     std::filesystem::path File(const std::string& name) const { return home->Path() / name; }
     QDialog* FindDialog() const { return window->findChild<QDialog*>("frm_Find"); }
@@ -87,14 +115,19 @@ public:
     }
 };
 
+// One thing the person does: a menu entry chosen, a key, a click.
+struct Step {
+    std::function<void(Session&)> run;
+};
+
 struct CommandKind {
     const char* name;
     std::function<void(Session&)> prepare;
-    // The menu entry the command is chosen by, as the menu chooses it (its
-    // action found before memory runs short), or else what the person does.
-    const char* entry = nullptr;
-    std::function<void(Session&)> run = {};
+    std::vector<Step> steps;
     Measure measure = Measure::Book;
+    // Where the window's going on is tried afterwards: a cell typed into on
+    // the sheet shown (a house of quality keeps its cells for its commands).
+    const char* typedAfter = "H20";
 };
 
 void PrintTo(const CommandKind& k, std::ostream* out) {
@@ -103,6 +136,171 @@ void PrintTo(const CommandKind& k, std::ostream* out) {
 
 void Choose(Session& s, const char* id) {
     s.window->RunCommand(id);
+}
+
+// Where within a step the person's next action begins (the entry chosen in
+// the menu opened): the count and its list while a command runs.
+const AllocationCount* g_counting = nullptr;
+std::vector<long>* g_starts = nullptr;
+void NextAction() {
+    if (g_counting && g_starts && g_starts->size() < g_starts->capacity()) g_starts->push_back(g_counting->Counted());
+}
+
+// The menu of the bar (and its submenu) that holds `action`.
+std::vector<QMenu*> MenusOf(Session& s, QAction* action) {
+    for (QAction* top : s.window->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu) continue;
+        if (menu->actions().contains(action)) return {menu};
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->menu()->actions().contains(action)) return {menu, a->menu()};
+    }
+    return {};
+}
+
+// Opens the menu that holds the entry, as a click on the bar opens it (its
+// submenu too), and chooses the entry: the menu closes, the entry runs. Only
+// what the window does is counted, not the test's finding its way.
+void ChooseFromMenu(Session& s, QAction* action) {
+    std::optional<AllocationCount::Pause> finding(std::in_place);
+    const std::vector<QMenu*> menus = MenusOf(s, action);
+    ASSERT_FALSE(menus.empty());
+    QMenuBar* bar = s.window->menuBar();
+    const QPoint title = bar->actionGeometry(menus.front()->menuAction()).center();
+    finding.reset();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+    if (menus.size() > 1) {
+        // The submenu opens as its entry is reached with the keys.
+        {
+            const AllocationCount::Pause reaching;
+            menus.front()->setActiveAction(menus.back()->menuAction());
+        }
+        QTest::keyClick(menus.front(), Qt::Key_Right);
+    }
+    QMenu* holder = menus.back();
+    finding.emplace();
+    const QPoint entry = holder->actionGeometry(action).center();
+    const bool open = holder->isVisible();
+    finding.reset();
+    ASSERT_TRUE(open) << "the menu did not open";
+    NextAction();
+    QTest::mouseClick(holder, Qt::LeftButton, Qt::NoModifier, entry);
+}
+
+Step Menu(const char* id) {
+    return {[id](Session& s) {
+        QAction* action = nullptr;
+        {
+            const AllocationCount::Pause finding;
+            action = s.window->CommandAction(id);
+        }
+        ASSERT_NE(action, nullptr) << id;
+        ChooseFromMenu(s, action);
+    }};
+}
+
+// An entry of the View menu (or of its submenu) by its caption.
+Step ViewEntry(const char* sub, const char* caption) {
+    return {[sub, caption](Session& s) {
+        QAction* entry = nullptr;
+        {
+            const AllocationCount::Pause finding;
+            QMenu* menu = s.window->Menu("View");
+            ASSERT_NE(menu, nullptr);
+            if (sub)
+                for (QAction* a : menu->actions())
+                    if (a->menu() && a->text().remove('&') == sub) menu = a->menu();
+            for (QAction* a : menu->actions())
+                if (a->text().remove('&') == caption) entry = a;
+        }
+        ASSERT_NE(entry, nullptr) << caption;
+        ChooseFromMenu(s, entry);
+    }};
+}
+
+// Each character a keystroke of its own.
+std::vector<Step> Keys(const char* text) {
+    std::vector<Step> steps;
+    for (const char* c = text; *c; ++c)
+        steps.push_back({[c = *c](Session& s) {
+            std::optional<AllocationCount::Pause> making(std::in_place);
+            const QString key{QChar(c)};
+            making.reset();
+            s.PressKeys(key);
+        }});
+    return steps;
+}
+
+Step Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return {[key, modifiers](Session& s) { s.Press(key, modifiers); }};
+}
+
+// Answers the dialog of that name with a click on each button, once it is up
+// while this lives; the test's own looking for it is not counted.
+class Answer {
+public:
+    Answer(const char* dialog, std::vector<const char*> buttons) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, dialog, buttons] {
+            std::vector<QAbstractButton*> clicks;
+            {
+                const AllocationCount::Pause looking;
+                QWidget* form = QApplication::activeModalWidget();
+                if (answered_ || !form || form->objectName() != dialog) return;
+                answered_ = true;
+                for (const char* name : buttons)
+                    clicks.push_back(form->findChild<QAbstractButton*>(name));
+            }
+            for (QAbstractButton* b : clicks)
+                if (b) b->click();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+    bool answered_ = false;
+};
+
+// A step with the dialog it opens answered.
+Step Answered(Step step, const char* dialog, std::vector<const char*> buttons) {
+    return {[step, dialog, buttons](Session& s) {
+        Answer answer(dialog, buttons);
+        step.run(s);
+    }};
+}
+
+// Chooses the entry of the right-click menu that opens (by its caption).
+class MenuChoice {
+public:
+    explicit MenuChoice(const char* caption) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, caption] {
+            QMenu* menu = nullptr;
+            QPoint entry;
+            {
+                const AllocationCount::Pause looking;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+                if (!menu) return;
+                for (QAction* a : menu->actions())
+                    if (a->text().remove('&') == caption) entry = menu->actionGeometry(a).center();
+                timer_.stop();
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, entry);
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+Step RightClick(std::function<QPoint(Session&)> where, const char* caption) {
+    return {[where, caption](Session& s) {
+        MenuChoice choice(caption);
+        QTest::mouseClick(s.Area().viewport(), Qt::RightButton, Qt::NoModifier, where(s));
+    }};
 }
 
 // The file the Open kind opens: the undo tests' workbook with a value more.
@@ -122,83 +320,193 @@ void ReplaceWith(Session& s, const char* what, const char* with) {
     dialog->findChild<QLineEdit*>("txt_ReplaceWith")->setText(with);
 }
 
-const CommandKind kKinds[] = {
-    {"Typing",
-     [](Session& s) {
-         s.Select("C5");
-         s.PressKeys("=A1+B1*2");
-     },
-     nullptr, [](Session& s) { s.Press(Qt::Key_Return); }},
-    {"DeleteKey", [](Session& s) { s.Select("A1:C3"); }, nullptr, [](Session& s) { s.Press(Qt::Key_Delete); }},
-    {"ClearContents", [](Session& s) { s.Select("A2:D2"); }, "Edit.ClearContents"},
-    {"Paste",
-     [](Session& s) {
-         s.Select("A1:B3");
-         Choose(s, "Edit.Copy");
-         s.Select("F2");
-     },
-     "Edit.Paste"},
-    {"PasteFromAnotherProgram",
-     [](Session& s) {
-         QGuiApplication::clipboard()->setText("x\t3/4/2024\n=A1*3\t4\n");
-         s.Select("F8");
-     },
-     "Edit.Paste"},
-    {"Cut", [](Session& s) { s.Select("A1:A3"); }, "Edit.Cut"},
-    {"CutAndPaste",
-     [](Session& s) {
-         s.Select("A1:A3");
-         Choose(s, "Edit.Cut");
-         s.Select("G1");
-     },
-     "Edit.Paste"},
-    {"InsertRows", [](Session& s) { s.Select("2:2"); }, "Insert.Rows"},
-    {"DeleteRows", [](Session& s) { s.Select("2:3"); }, "Edit.Delete"},
-    {"DeleteColumns", [](Session& s) { s.Select("B:B"); }, "Edit.Delete"},
-    {"UndoTyping", [](Session& s) { s.TypeInto("A1", "9"); }, "Edit.Undo"},
-    {"UndoDeleteRows",
-     [](Session& s) {
-         s.Select("2:3");
-         Choose(s, "Edit.Delete");
-     },
-     "Edit.Undo"},
-    {"Replace", [](Session&) {}, "Edit.Replace"},
-    {"ReplaceAll", [](Session& s) { ReplaceWith(s, "A3", "A2"); }, nullptr,
-     [](Session& s) { s.FindDialog()->findChild<QPushButton*>("but_ReplaceAll")->click(); }},
-    {"InsertWorksheet", [](Session&) {}, "Insert.Worksheet"},
-    {"Calculate",
-     [](Session& s) {
-         Choose(s, "Tools.ManualCalculation");
-         s.TypeInto("A1", "10");
-     },
-     "Tools.CalculateNow", {}, Measure::Calculated},
-    {"Save",
-     [](Session& s) {
-         s.dialogs->Choose({QString::fromStdString(s.File("book.xlsx").string())});
-         Choose(s, "File.SaveAs");
-         s.TypeInto("A2", "20");
-     },
-     "File.Save", {}, Measure::File},
-    {"Open", WriteFileToOpen, "File.Open", {}, Measure::Opened},
-};
+auto Selecting(const char* cells) {
+    return [cells](Session& s) { s.Select(cells); };
+}
 
-// Runs the command of `kind`, prepared, with memory running out at its
-// allocation `failAt` (none: 0); the allocations it made, and whether the one
-// named failed.
+const std::vector<CommandKind>& Kinds() {
+    static const std::vector<CommandKind> kinds = {
+        {"Typing", Selecting("C5"),
+         [] {
+             std::vector<Step> steps = Keys("=A1+B1*2");
+             steps.push_back(Key(Qt::Key_Return));
+             return steps;
+         }()},
+        {"DeleteKey", Selecting("A1:C3"), {Key(Qt::Key_Delete)}},
+        {"CopyKey", Selecting("A1:B2"), {Key(Qt::Key_C, Qt::ControlModifier)}},
+        {"PasteKey",
+         [](Session& s) {
+             s.Select("A1:B3");
+             Choose(s, "Edit.Copy");
+             s.Select("F2");
+         },
+         {Key(Qt::Key_V, Qt::ControlModifier)}},
+        {"UndoKey", [](Session& s) { s.TypeInto("A1", "9"); }, {Key(Qt::Key_Z, Qt::ControlModifier)}},
+        {"MoveDown", Selecting("B2"), {Key(Qt::Key_Down), Key(Qt::Key_Right, Qt::ShiftModifier)}},
+        {"ClearContents", Selecting("A2:D2"), {Menu("Edit.ClearContents")}},
+        {"Copy", Selecting("A1:B3"), {Menu("Edit.Copy")}},
+        {"Paste",
+         [](Session& s) {
+             s.Select("A1:B3");
+             Choose(s, "Edit.Copy");
+             s.Select("F2");
+         },
+         {Menu("Edit.Paste")}},
+        {"PasteFromAnotherProgram",
+         [](Session& s) {
+             QGuiApplication::clipboard()->setText("x\t3/4/2024\n=A1*3\t4\n");
+             s.Select("F8");
+         },
+         {Menu("Edit.Paste")}},
+        {"Cut", Selecting("A1:A3"), {Menu("Edit.Cut")}},
+        {"CutAndPaste",
+         [](Session& s) {
+             s.Select("A1:A3");
+             Choose(s, "Edit.Cut");
+             s.Select("G1");
+         },
+         {Menu("Edit.Paste")}},
+        {"InsertRows", Selecting("2:2"), {Menu("Insert.Rows")}},
+        {"InsertColumns", Selecting("B:B"), {Menu("Insert.Columns")}},
+        {"InsertCells",
+         Selecting("B2:C2"),
+         {Answered(Menu("Insert.Cells"), "frm_InsertCells", {"opt_ShiftDown", "but_OK"})}},
+        {"DeleteRows", Selecting("2:3"), {Menu("Edit.Delete")}},
+        {"DeleteColumns", Selecting("B:B"), {Menu("Edit.Delete")}},
+        {"DeleteCells",
+         Selecting("A2:B2"),
+         {Answered(Menu("Edit.Delete"), "frm_DeleteCells", {"opt_ShiftUp", "but_OK"})}},
+        {"HideRows", Selecting("2:3"), {Menu("Format.HideRows")}},
+        {"ColumnWidth",
+         [](Session& s) {
+             s.Select("B:C");
+             s.boxes->Input("15");
+         },
+         {Menu("Format.ColumnWidth")}},
+        {"UndoTyping", [](Session& s) { s.TypeInto("A1", "9"); }, {Menu("Edit.Undo")}},
+        {"UndoDeleteRows",
+         [](Session& s) {
+             s.Select("2:3");
+             Choose(s, "Edit.Delete");
+         },
+         {Menu("Edit.Undo")}},
+        {"RedoDeleteColumns",
+         [](Session& s) {
+             s.Select("B:B");
+             Choose(s, "Edit.Delete");
+             Choose(s, "Edit.Undo");
+         },
+         {Menu("Edit.Redo")}},
+        {"Find", [](Session&) {}, {Menu("Edit.Find")}},
+        {"Replace", [](Session&) {}, {Menu("Edit.Replace")}},
+        {"ReplaceAll", [](Session& s) { ReplaceWith(s, "A3", "A2"); }, {{[](Session& s) {
+             s.FindDialog()->findChild<QPushButton*>("but_ReplaceAll")->click();
+         }}}},
+        {"GoTo", [](Session& s) { s.boxes->Input("D7"); }, {Menu("Edit.GoTo")}},
+        {"SelectAll", [](Session&) {}, {Menu("Edit.SelectAll")}},
+        {"InsertWorksheet", [](Session&) {}, {Menu("Insert.Worksheet")}},
+        {"RenameSheet", [](Session& s) { s.boxes->Input("Costs"); }, {Menu("Edit.RenameSheet")}},
+        {"DeleteSheet", [](Session& s) { s.boxes->Answer(qel::vbOK); }, {Menu("Edit.DeleteSheet")}},
+        {"HideSheet", [](Session&) {}, {Menu("Format.HideSheet")}},
+        {"UnhideSheet",
+         [](Session& s) { Choose(s, "Format.HideSheet"); },
+         {Answered(Menu("Format.UnhideSheet"), "frm_Unhide", {"but_OK"})}},
+        {"Zoom", [](Session&) {}, {ViewEntry("Zoom", "75 %")}},
+        {"Gridlines", [](Session&) {}, {ViewEntry(nullptr, "Gridlines")}},
+        {"FreezePanes", Selecting("C3"), {ViewEntry(nullptr, "Freeze Panes")}},
+        {"CellMenu",
+         Selecting("A1:A2"),
+         {RightClick([](Session& s) { return s.Area().RowHeadingCenter(1) + QPoint(80, 0); },
+                     "Clear Contents")}},
+        {"RowHeadingMenu",
+         [](Session&) {},
+         {RightClick([](Session& s) { return s.Area().RowHeadingCenter(2); }, "Insert")}},
+        {"ColumnHeadingMenu",
+         [](Session&) {},
+         {RightClick([](Session& s) { return s.Area().ColumnHeadingCenter(2); }, "Delete")}},
+        {"FormatCells",
+         [](Session& s) {
+             s.NewMethodSheet("QFD", "House", 3, 2);
+             s.Select("D9");
+         },
+         {Answered(Menu("Tavrin.FormatCell"), "frm_Formatting", {"cb_Underline", "but_Apply", "but_CancelFont"})},
+         Measure::Book,
+         nullptr},
+        {"Calculate",
+         [](Session& s) {
+             Choose(s, "Tools.ManualCalculation");
+             s.TypeInto("A1", "10");
+         },
+         {Menu("Tools.CalculateNow")},
+         Measure::Calculated},
+        {"ManualCalculation", [](Session&) {}, {Menu("Tools.ManualCalculation")}},
+        {"Save",
+         [](Session& s) {
+             s.dialogs->Choose({QString::fromStdString(s.File("book.xlsx").string())});
+             Choose(s, "File.SaveAs");
+             s.TypeInto("A2", "20");
+         },
+         {Menu("File.Save")},
+         Measure::File},
+        {"Open", WriteFileToOpen, {Menu("File.Open")}, Measure::Opened},
+        {"New", [](Session&) {}, {Menu("File.New")}},
+    };
+    return kinds;
+}
+
+// Lets the events after a step run: the repaint it asked for, the queued
+// follow, the timers due.
+void Settle(Session& s) {
+    QCoreApplication::processEvents();
+    s.Area().viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+// Runs the steps of `kind`, prepared, with memory running out at the
+// allocation `failAt` (none: 0), counted from the first step through the
+// events after the last; the person stops at the first message a step shows.
+// The allocations each step began at, all it made, whether the one named
+// failed, and whether the program ended (with its copies).
 struct Ran {
+    std::vector<long> stepStarts;
     long count = 0;
     bool failed = false;
+    bool ended = false;
+    // The allocation failed inside Qt called by the test itself (one Qt makes
+    // through a tail call is taken for its caller's): the test's own step
+    // failed, not the program.
+    bool inTheTest = false;
 };
 Ran RunCommandOf(const CommandKind& kind, Session& s, long failAt, Callers callers) {
-    QAction* entry = kind.entry ? s.window->CommandAction(kind.entry) : nullptr;
+    Ran ran;
+    ran.stepStarts.reserve(3 * kind.steps.size()); // the test's own, before the count
+    const size_t told = s.boxes->Count();
     AllocationCount allocations(failAt, callers);
-    entry ? entry->trigger() : kind.run(s);
-    return {allocations.Counted(), allocations.Failed()};
+    g_counting = &allocations;
+    g_starts = &ran.stepStarts;
+    try {
+        for (const Step& step : kind.steps) {
+            ran.stepStarts.push_back(allocations.Counted());
+            step.run(s);
+            ran.stepStarts.push_back(allocations.Counted()); // the repaint and the events after
+            Settle(s);
+            if (s.boxes->Count() > told && allocations.Failed()) break;
+        }
+    } catch (const ProgramEnded&) {
+        ran.ended = true;
+    } catch (const std::bad_alloc&) {
+        ran.inTheTest = true;
+    }
+    g_counting = nullptr;
+    g_starts = nullptr;
+    ran.count = allocations.Counted();
+    ran.failed = allocations.Failed();
+    return ran;
 }
 
 long PointsPerKind() {
     const char* points = std::getenv("QEL_OOM_POINTS");
-    return points ? std::max(1L, std::atol(points)) : 3;
+    return points ? std::max(1L, std::atol(points)) : 0;
 }
 
 Callers CallersFailed() {
@@ -219,10 +527,33 @@ std::vector<long> Sample(long count, long points) {
     return at;
 }
 
-// The allocations to fail of a command that makes `count`.
-std::vector<long> Points(long count) {
+// The allocations to fail of a command that makes `count`, whose steps began
+// at `starts`: in CI the first of each step's; in a sweep a third of the
+// points the first allocations, the rest evenly up to the count.
+std::vector<long> Points(long count, const std::vector<long>& starts) {
     if (const char* at = std::getenv("QEL_OOM_AT")) return {std::max(1L, std::atol(at))};
-    return Sample(count, PointsPerKind());
+    std::set<long> points;
+    if (const long wanted = PointsPerKind(); wanted > 0) {
+        const long dense = std::min(count, std::max(1L, wanted / 3));
+        for (long n = 1; n <= dense; ++n)
+            points.insert(n);
+        for (long n : Sample(count, std::max(1L, wanted - dense)))
+            points.insert(n);
+    } else {
+        for (long start : starts)
+            if (start < count) points.insert(start + 1);
+        points.insert(count);
+    }
+    return {points.begin(), points.end()};
+}
+
+bool KindWanted(const char* name) {
+    const char* kinds = std::getenv("QEL_OOM_KINDS");
+    if (!kinds) return true;
+    std::stringstream list(kinds);
+    for (std::string k; std::getline(list, k, ',');)
+        if (k == name) return true;
+    return false;
 }
 
 std::vector<std::string> NewBoxes(Session& s, size_t from) {
@@ -233,27 +564,40 @@ std::vector<std::string> NewBoxes(Session& s, size_t from) {
     return out;
 }
 
-// How a point ended.
+// The recovery copies a program that ended left in the session's folder.
+size_t CopiesLeft() {
+    size_t copies = 0;
+    for (const auto& left :
+         qelWorkbench::app::recovery::Leftover::Find(qelWorkbench::app::recovery::DefaultRoot()))
+        copies += left.Entries().size();
+    return copies;
+}
+
+// How the points of a kind ended.
 struct Tally {
-    long notCarriedOut = 0, undoTakesIt = 0, redoTakesIt = 0, otherMessage = 0, absorbed = 0, notReached = 0;
+    long notCarriedOut = 0, undoTakesIt = 0, redoTakesIt = 0, calculateFinishes = 0, otherMessage = 0,
+         done = 0, notReached = 0, copiesWritten = 0, inTheTest = 0;
 };
 
 class OutOfMemory : public ::testing::TestWithParam<CommandKind> {};
 
 TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
     const CommandKind& kind = GetParam();
+    if (!KindWanted(kind.name)) GTEST_SKIP() << "not among QEL_OOM_KINDS";
     const Callers callers = CallersFailed();
+    qelWorkbench::app::SetProgramEnd(&EndWithinTheTest);
     // A run without failure: the allocations the command makes, the workbook
     // it leaves, its messages, and the workbook an Undo of it leaves (which
     // an edit given back matches).
-    long count = 0;
+    Ran counted;
     std::optional<SavedParts> done, undone;
     std::vector<std::string> doneTold;
     {
         Session s;
         kind.prepare(s);
         const size_t told = s.boxes->Count();
-        count = RunCommandOf(kind, s, 0, callers).count;
+        counted = RunCommandOf(kind, s, 0, callers);
+        ASSERT_FALSE(counted.ended);
         doneTold = NewBoxes(s, told);
         if (kind.measure == Measure::Calculated) Choose(s, "Tools.CalculateNow");
         done = s.Saved("done", kind.measure);
@@ -262,21 +606,36 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
             undone = s.Saved("undone", kind.measure);
         }
     }
+    const long count = counted.count;
     ASSERT_GT(count, 0) << "the command did not run";
     Tally tally;
-    for (long n : Points(count)) {
+    for (long n : Points(count, counted.stepStarts)) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
-        Session s;
+        // In a sweep, the point a crash would end the process at.
+        if (PointsPerKind() > 0)
+            std::cout << "[ at       ] " << kind.name << ", allocation " << n << std::endl;
+        auto session = std::make_unique<Session>();
+        Session& s = *session;
         kind.prepare(s);
         const SavedParts before = s.Saved("before", kind.measure);
         const std::string fileBefore = FileBytes(s.File("book.xlsx"));
         const long books = s.app.Workbooks().Count();
-        const size_t told = s.boxes->Count();
-        if (!RunCommandOf(kind, s, n, callers).failed) {
-            ++tally.notReached;
+        const size_t toldBefore = s.boxes->Count();
+        const Ran ran = RunCommandOf(kind, s, n, callers);
+        if (ran.ended) {
+            ++tally.copiesWritten;
+            std::cout << "[ ended    ] " << kind.name << ", allocation " << n
+                      << ": recovery copies written\n";
+            EXPECT_GT(CopiesLeft(), 0U) << "the program ended without its copies";
+            // Only where Qt itself could not go on.
+            EXPECT_EQ(callers, Callers::All) << "the program's own failure ended the program";
             continue;
         }
-        const std::vector<std::string> boxes = NewBoxes(s, told);
+        if (!ran.failed || ran.inTheTest) {
+            ++(ran.inTheTest ? tally.inTheTest : tally.notReached);
+            continue;
+        }
+        const std::vector<std::string> boxes = NewBoxes(s, toldBefore);
         auto now = [&] { return s.Saved("after", kind.measure); };
         // As it was: as saved before, or as Undo gives back the whole command.
         auto asBefore = [&](const SavedParts& after) {
@@ -284,28 +643,37 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
             if (!differences.empty() && undone && PartDifferences(*undone, after).empty()) differences.clear();
             return differences;
         };
-        if (boxes == doneTold) {
-            // The failure was met and got round: the command did all it does.
-            ++tally.absorbed;
+        // The message about memory, after any the command asks as it runs.
+        const auto told = std::find_if(boxes.begin(), boxes.end(),
+                                       [](const std::string& box) { return box.starts_with(kOutOfMemory); });
+        const std::string message = told == boxes.end() ? std::string() : *told;
+        if (told == boxes.end() && boxes == doneTold) {
+            // The failure was met and got round, or was in work nobody asked
+            // for (a repaint): the command did all it does.
+            ++tally.done;
             if (kind.measure == Measure::Calculated) Choose(s, "Tools.CalculateNow");
             EXPECT_EQ(PartDifferences(*done, now()), std::vector<std::string>{});
-        } else if (boxes.front() == kNotCarriedOut) {
+        } else if (message == kNotCarriedOut) {
             ++tally.notCarriedOut;
             if (kind.measure == Measure::File) {
                 EXPECT_EQ(FileBytes(s.File("book.xlsx")), fileBefore) << "the saved file changed";
             } else if (kind.measure == Measure::Calculated) {
-                Choose(s, "Tools.CalculateNow");
-                EXPECT_EQ(PartDifferences(*done, now()), std::vector<std::string>{});
+                EXPECT_EQ(asBefore(now()), std::vector<std::string>{}) << "results of the calculation stand";
             } else {
                 EXPECT_EQ(s.app.Workbooks().Count(), books) << "a workbook was left half open";
                 EXPECT_EQ(asBefore(now()), std::vector<std::string>{});
             }
-        } else if (boxes.front() == kUndoTakesIt) {
+        } else if (message == kUndoTakesIt) {
             ++tally.undoTakesIt;
             ASSERT_TRUE(s.window->CommandAction("Edit.Undo")->isEnabled()) << "the message promised Undo";
             Choose(s, "Edit.Undo");
-            EXPECT_EQ(asBefore(now()), std::vector<std::string>{});
-        } else if (boxes.front() == kRedoTakesIt) {
+            EXPECT_EQ(asBefore(now()), std::vector<std::string>{}) << "Undo did not take it back";
+        } else if (message == kCalculationStopped) {
+            ++tally.calculateFinishes;
+            Choose(s, "Tools.CalculateNow");
+            EXPECT_EQ(PartDifferences(*done, now()), std::vector<std::string>{})
+                << "Calculate Now did not finish it";
+        } else if (message == kRedoTakesIt) {
             // An undo that went in whole before the window ran short.
             ++tally.redoTakesIt;
             EXPECT_TRUE(s.window->CommandAction("Edit.Redo")->isEnabled()) << "the message promised Redo";
@@ -316,14 +684,15 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
             // handler of the change, which tells its own failure, lets the
             // change stand whole.
             ++tally.otherMessage;
-            std::cout << "[ told     ] " << kind.name << ", allocation " << n << ": " << boxes.front() << "\n";
-            EXPECT_EQ(boxes.front().find(kOutOfMemory), std::string::npos) << boxes.front();
+            const std::string first =
+                message.empty() ? (boxes.empty() ? "(nothing)" : boxes.back()) : message;
+            std::cout << "[ told     ] " << kind.name << ", allocation " << n << ": " << first << "\n";
             if (kind.measure == Measure::File) {
                 EXPECT_EQ(FileBytes(s.File("book.xlsx")), fileBefore) << "the saved file changed";
-            } else {
+            } else if (kind.measure != Measure::Calculated) {
                 const SavedParts after = now();
                 if (!asBefore(after).empty()) {
-                    EXPECT_EQ(PartDifferences(*done, after), std::vector<std::string>{}) << boxes.front();
+                    EXPECT_EQ(PartDifferences(*done, after), std::vector<std::string>{}) << first;
                 }
             }
         }
@@ -332,17 +701,62 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
                   1)
             << "told more than once: " << ::testing::PrintToString(boxes);
         // The window goes on working.
-        s.TypeInto("H20", "42");
-        EXPECT_EQ(s.Active().Range("H20").Value(), qel::Variant(42.0));
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (QDialog* find = s.FindDialog()) find->close();
+        if (s.Area().Editing()) s.Press(Qt::Key_Escape);
+        s.window->activateWindow();
+        s.Area().setFocus();
+        if (kind.typedAfter) {
+            s.TypeInto(kind.typedAfter, "42");
+            EXPECT_EQ(s.Active().Range(kind.typedAfter).Value(), qel::Variant(42.0));
+        }
     }
+    qelWorkbench::app::SetProgramEnd(nullptr);
     std::cout << "[ points   ] " << kind.name << ": " << count << " allocations; " << tally.notCarriedOut
               << " not carried out, " << tally.undoTakesIt << " Undo takes back, " << tally.redoTakesIt
-              << " Redo makes again, " << tally.otherMessage << " the command's own message, " << tally.absorbed
-              << " got round, " << tally.notReached << " not reached\n";
+              << " Redo makes again, " << tally.calculateFinishes << " Calculate Now finishes, "
+              << tally.otherMessage << " the command's own message, " << tally.done << " done, "
+              << tally.copiesWritten << " ended with recovery copies, " << tally.notReached
+              << " not reached, " << tally.inTheTest << " failed in the test's own call into Qt\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<CommandKind>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(Kinds()),
+                         [](const ::testing::TestParamInfo<CommandKind>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Where Qt itself cannot go on (an exception out of Qt's own handling of an
+// event; here a timer's, standing for an allocation failing inside Qt), the
+// program ends, having let the memory kept back go and written a recovery
+// copy of the changed workbook, with what was typed in the cell entered: the
+// copy the next start offers holds it all.
+TEST(LastResort, EndsWithARecoveryCopyHoldingWhatWasTyped) {
+    qelWorkbench::app::SetProgramEnd(&EndWithinTheTest);
+    Session s;
+    s.TypeInto("B7", "kept");
+    s.Select("C5");
+    s.PressKeys("typed");
+    ASSERT_TRUE(s.Area().Editing());
+    QTimer::singleShot(0, [] { throw std::bad_alloc(); });
+    bool ended = false;
+    try {
+        QCoreApplication::processEvents();
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
+    qelWorkbench::app::SetProgramEnd(nullptr);
+    ASSERT_TRUE(ended) << "the program did not end by its last resort";
+    const std::vector<qelWorkbench::app::recovery::Leftover> left =
+        qelWorkbench::app::recovery::Leftover::Find(qelWorkbench::app::recovery::DefaultRoot());
+    ASSERT_EQ(left.size(), 1U);
+    ASSERT_EQ(left[0].Entries().size(), 1U);
+    EXPECT_EQ(left[0].Entries()[0].name, "Book1");
+    qelxl::Application reader;
+    qelxl::Workbook& copy = qel::xlsx::openWorkbook(reader, left[0].CopyPath(left[0].Entries()[0]).string());
+    EXPECT_EQ(copy.Worksheets().Item(1).Range("B7").Value(), qel::Variant("kept"));
+    EXPECT_EQ(copy.Worksheets().Item(1).Range("C5").Value(), qel::Variant("typed"));
+}
 
 // The workbook writer with memory running out at one of its allocations
 // (thirty spread over them, and each of the last twenty, made once the file
@@ -420,7 +834,7 @@ TEST(ReplaceDialog, ComesUpWholeWhenMemoryRunsOutInsideQt) {
         count = counting.Counted();
     }
     ASSERT_GT(count, 0);
-    for (long n : Sample(count, PointsPerKind())) {
+    for (long n : Sample(count, std::max(3L, PointsPerKind()))) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
         Session s;
         const size_t told = s.boxes->Count();

@@ -1,7 +1,10 @@
 // One QApplication for a whole GoogleTest executable, made before the first test
 // and gone after the last. Link the object library qel_gui_test_app into a test
-// executable of Qt widgets to get it.
-#include <QApplication>
+// executable of Qt widgets to get it. It is the programs' own application
+// class, so that an exception thrown inside Qt's handling of an event reaches
+// the escape a test sets, as it reaches the program's.
+#include "qel/gui/application.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -13,12 +16,12 @@ public:
         static int argc = 1;
         static char name[] = "qel_test";
         static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
+        app_ = std::make_unique<qel::gui::Application>(argc, argv);
     }
     void TearDown() override { app_.reset(); }
 
 private:
-    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<qel::gui::Application> app_;
 };
 
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);

@@ -35,4 +35,9 @@ bool Reserve::Kept() noexcept {
     return g_room != nullptr;
 }
 
+void Reserve::LetGo() noexcept {
+    std::free(g_room);
+    g_room = nullptr;
+}
+
 } // namespace qel

@@ -31,18 +31,20 @@ struct Count {
 // The count of this thread, while one lives.
 thread_local Count* tCount = nullptr;
 
-// The code of Qt's libraries, as address ranges, read when the first count
-// starts (the libraries are loaded with the program).
+// The code of Qt's libraries and of its plugins (the platform's, loaded as the
+// application starts, and those loaded later), as address ranges, read again
+// as each count starts.
 std::vector<std::pair<std::uintptr_t, std::uintptr_t>>& QtCode() {
     static std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
     return ranges;
 }
 
 void ReadQtCode() {
-    if (!QtCode().empty()) return;
+    QtCode().clear();
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
-            if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libQt6")) return 0;
+            if (!info->dlpi_name || (!std::strstr(info->dlpi_name, "libQt6") && !std::strstr(info->dlpi_name, "/qt6/plugins/")))
+                return 0;
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& ph = info->dlpi_phdr[i];
                 if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
@@ -130,6 +132,19 @@ bool AllocateOne() {
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+namespace {
+thread_local Count* tPaused = nullptr;
+thread_local int tPauses = 0;
+} // namespace
+
+AllocationCount::Pause::Pause() {
+    if (tPauses++ == 0) tPaused = std::exchange(tCount, nullptr);
+}
+
+AllocationCount::Pause::~Pause() {
+    if (--tPauses == 0) tCount = std::exchange(tPaused, nullptr);
 }
 
 } // namespace qel::testing

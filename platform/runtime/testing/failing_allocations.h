@@ -36,6 +36,16 @@ public:
     long Counted() const;
     // Whether the allocation to fail was reached and failed.
     bool Failed() const;
+
+    // The test's own work inside a count (answering a dialog the command
+    // opened) is not counted while a Pause lives.
+    class Pause {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+    };
 };
 
 // One allocation of a test's own, made through operator new and given back:

@@ -32,6 +32,10 @@ public:
     // Whether room is kept back now (it is, unless work used it up since and
     // memory did not allow taking it again).
     static bool Kept() noexcept;
+
+    // Lets the room go for good: the program is ending for want of memory and
+    // has last work to do (its recovery copies) before it ends.
+    static void LetGo() noexcept;
 };
 
 } // namespace qel

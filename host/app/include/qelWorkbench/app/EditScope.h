@@ -48,6 +48,9 @@ enum class LeftPartway {
     UndoTakes, // part of it went in, kept as the undo list's last step
     RedoTakes, // an undo of it went in, the step waiting to be made again
     Unknown,   // part of it may have gone in, and cannot be taken back
+    // A calculation stopped partway: the cells it reached keep their new
+    // values, and the next calculation finishes it.
+    Calculation,
 };
 // What the command then tells.
 std::string OutOfMemoryText(LeftPartway left);

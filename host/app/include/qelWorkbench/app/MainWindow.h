@@ -345,6 +345,13 @@ private:
     // Sync once control is back in the event loop; while a command runs, a
     // repaint of the sheet.
     void QueueFollow();
+    // After work that failed quietly (a repaint, a timer's refresh): the
+    // window follows the workbooks again a moment later, when memory may allow.
+    void FollowLater();
+    friend void Trapped(Entry entry, CommandRun run);
+    // Entries from Qt run in this window's trap while it lives.
+    void EnterTrap();
+    void LeaveTrap();
     void EnableToolWindows(bool on);
     void StartRecovery();
     void ForgetRecoveryCopies();
@@ -404,6 +411,7 @@ private:
     bool outOfDate_ = false;
     bool running_ = false; // a command of the window runs
     bool followQueued_ = false;
+    QTimer* followLater_ = nullptr; // made at the start: a failure has no memory to make one
     std::chrono::milliseconds progressDelay_{1000};
     std::unique_ptr<Follower> follower_;
     std::unique_ptr<UndoList> undo_;

@@ -90,6 +90,9 @@ public:
     // refused (the edit ends) or is to be retyped (the editor stays).
     bool CommitEdit();
     void CancelEdit();
+    // The program is ending (LastResort.h): what is typed in the cell goes
+    // into it through the user's path, with nothing shown or asked.
+    void EnterTypingForTheEnd();
     QLineEdit* Editor() const { return editor_; }
     // The editor open now (the cell's or a shape's), nullptr when none.
     QLineEdit* OpenEditor() const;
@@ -158,9 +161,6 @@ public:
     // How the window makes an edit of the user's (so it can be undone);
     // unset, the edit is just made.
     std::function<bool(const EditScope&, const std::function<bool()>&)> userEdit;
-    // How the window runs what the person does here (a key, a click) as a
-    // command, in its trap; unset, it is just run.
-    std::function<void(CommandRun)> runAsCommand;
     // The cells a copy or cut took, framed with a dashed line while the
     // window says so (an empty range: none); Esc and an entry begun in a
     // cell end the frame through `endCopyMark`.
