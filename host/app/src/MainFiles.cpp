@@ -547,11 +547,14 @@ bool MainWindow::PasteCopied() {
     qelxl::Range target = app_->ActiveCell();
     if (app_->SelectionTypeName() == "Range")
         if (const qelxl::Range sel = app_->Selection(); !cut_ || sel.AreaList().size() == 1) target = sel;
-    // A block past the sheet's end is refused, saying so, and keeps nothing.
+    // Onto a filtered list copied rows go to the rows it shows, as another
+    // program's rows do. A block past the sheet's end is refused, saying so,
+    // and keeps nothing.
+    const std::function<bool(long)> passed = cut_ ? nullptr : clipboard::FilteredOut(target.Parent());
     std::vector<qelxl::Area> blocks;
     for (const qelxl::Area& a : target.AreaList())
         if (const std::optional<qelxl::Area> to =
-                qelxl::UserActions::PasteArea(copied_, qelxl::Range(target.Parent(), a), cut_ != nullptr))
+                qelxl::UserActions::PasteArea(copied_, qelxl::Range(target.Parent(), a), cut_ != nullptr, passed))
             blocks.push_back(*to);
     const qelxl::Range block =
         blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
@@ -569,7 +572,7 @@ bool MainWindow::PasteCopied() {
                         [&] { return told.Writes() && Entered(user_.Move(copied_, target)); })
              : UserEdit({EditScope::Kind::Cells, block, "Paste"}, [&] {
                    return told.Writes([this] { return EditCanBeUndone(); }) &&
-                          Entered(user_.Paste(copied_, target)) && !progress.Cancelled();
+                          Entered(user_.Paste(copied_, target, passed)) && !progress.Cancelled();
                });
     if (pasted) {
         marked_ = marked;

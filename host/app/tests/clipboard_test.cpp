@@ -320,25 +320,46 @@ TEST_F(ClipboardTest, ACopyOfAFilteredListLeavesTheRowsTheFilterHides) {
     EXPECT_EQ(Offered("text/plain"), "a\nb\nc\n") << "rows hidden by hand";
 }
 
-// Another program's rows pasted onto a filtered list go to the rows the
-// filter shows, one after another, as a copy of the list takes only those:
-// no value goes into a row it hides. Past the list's end they go on as
-// anywhere, and one Undo gives the list back.
+// Pasted onto a filtered list, another program's rows and the program's own
+// copy alike go to the rows the filter shows, one after another, as a copy
+// of the list takes only those: no value goes into a row it hides. Past the
+// list's end they go on as anywhere, and one Undo gives the list back.
 TEST_F(ClipboardTest, APasteOntoAFilteredListFillsTheRowsItShows) {
+    struct Case {
+        const char* name;
+        std::function<void()> copy; // puts the four numbers on the clipboard
+    };
+    const Case cases[] = {
+        {"another program's rows", [&] { Clipboard().setText("50\n60\n70\n80\n"); }},
+        {"the program's own copy",
+         [&] {
+             for (const auto& [cell, typed] : {std::pair{"E11", "50"}, {"E12", "60"}, {"E13", "70"}, {"E14", "80"}})
+                 TypeInto(cell, typed);
+             Select("E11");
+             for (int i = 0; i < 3; ++i)
+                 Keys(Qt::Key_Down, Qt::ShiftModifier);
+             ASSERT_EQ(app.Selection().Address(false, false), "E11:E14");
+             Keys(Qt::Key_C);
+         }},
+    };
+    // Undo gives the list back for the next case.
     OpenFilteredList();
-    for (long r : {3, 5, 7})
-        ASSERT_TRUE(Active().Rows(r).Hidden()) << r;
-    const qelxl::Grid before = Active().Range("A1:C9").Formulas();
-    Clipboard().setText("50\n60\n70\n80\n");
-    Select("C2");
-    Keys(Qt::Key_V);
-    EXPECT_TRUE(Boxes().empty());
-    std::vector<std::string> column;
-    for (long r = 2; r <= 8; ++r)
-        column.push_back(qel::CStr(Active().Cells(r, 3).Value()));
-    EXPECT_EQ(column, (std::vector<std::string>{"50", "5", "60", "12", "70", "3", "80"}));
-    Keys(Qt::Key_Z);
-    EXPECT_EQ(Active().Range("A1:C9").Formulas(), before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (long r : {3, 5, 7})
+            ASSERT_TRUE(Active().Rows(r).Hidden()) << r;
+        c.copy();
+        const qelxl::Grid before = Active().Range("A1:C9").Formulas();
+        Select("C2");
+        Keys(Qt::Key_V);
+        EXPECT_TRUE(Boxes().empty());
+        std::vector<std::string> column;
+        for (long r = 2; r <= 8; ++r)
+            column.push_back(qel::CStr(Active().Cells(r, 3).Value()));
+        EXPECT_EQ(column, (std::vector<std::string>{"50", "5", "60", "12", "70", "3", "80"}));
+        Keys(Qt::Key_Z);
+        EXPECT_EQ(Active().Range("A1:C9").Formulas(), before);
+    }
 }
 
 // The method commands copy rows within the program: what the person put on

@@ -91,6 +91,13 @@ const FollowedEdit kFollowedEdits[] = {
                    std::string::npos)
              << t.boxes->Last().request.prompt;
      }},
+    // The new row takes the table's calculated column.
+    {"TableRowInserted", TableBookFile, "S",
+     [](UndoTest& t) {
+         t.Select("3:3");
+         ASSERT_TRUE(t.window->RunCommand("Insert.Rows"));
+         EXPECT_EQ(t.Active().Range("D3").Formula(), "=Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]");
+     }},
 };
 
 class UndoFollowedTexts : public UndoTest, public ::testing::WithParamInterface<FollowedEdit> {

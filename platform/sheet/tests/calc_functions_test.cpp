@@ -426,3 +426,110 @@ TEST(SheetFunctionLibrary, OddArgumentsGiveValuesOrErrorsNeverACrash) {
 }
 
 } // namespace
+
+// A reference to a sheet that is deleted reads #REF! in every function that
+// takes it, a lookup's table as much as a sum's range; only the functions that
+// ask about an error, or catch one, answer otherwise. The cases were run in
+// LibreOffice (the sheet deleted through its sheets' removeByName, then
+// calculated): every one gave what is written here.
+TEST(SheetFunctionLibrary, FunctionsReadingADeletedSheetShowRef) {
+    struct Case {
+        const char* formula;
+        const char* after; // as the cell shows it
+    };
+    const Case cases[] = {
+        {"=VLOOKUP(A1,Rates!$A$1:$B$2,2,FALSE)", "#REF!"},
+        {"=VLOOKUP(A1,Rates!$A$1:$B$2,2)", "#REF!"},
+        {"=HLOOKUP(A1,Rates!$A$1:$B$2,2,FALSE)", "#REF!"},
+        {"=HLOOKUP(A1,Rates!$A$1:$B$2,2)", "#REF!"},
+        {"=MATCH(A1,Rates!$A$1:$A$2,0)", "#REF!"},
+        {"=MATCH(A1,Rates!$A$1:$A$2)", "#REF!"},
+        {"=MATCH(A1,Rates!$A$1:$A$2,-1)", "#REF!"},
+        {"=INDEX(Rates!$A$1:$B$2,1,2)", "#REF!"},
+        {"=LOOKUP(A1,Rates!$A$1:$A$2,Rates!$B$1:$B$2)", "#REF!"},
+        {"=LOOKUP(A1,A1:A2,Rates!$B$1:$B$2)", "#REF!"},
+        {"=LOOKUP(A1,Rates!$A$1:$B$2)", "#REF!"},
+        {"=COUNTIF(Rates!$A$1:$A$2,A1)", "#REF!"},
+        {"=COUNTIFS(Rates!$A$1:$A$2,A1)", "#REF!"},
+        {"=SUMIF(Rates!$A$1:$A$2,A1)", "#REF!"},
+        {"=SUMIF(A1:A2,A1,Rates!$B$1:$B$2)", "#REF!"},
+        {"=SUMIFS(Rates!$B$1:$B$2,Rates!$A$1:$A$2,A1)", "#REF!"},
+        {"=AVERAGEIF(Rates!$A$1:$A$2,A1)", "#REF!"},
+        {"=AVERAGEIFS(Rates!$B$1:$B$2,Rates!$A$1:$A$2,A1)", "#REF!"},
+        {"=MAXIFS(Rates!$B$1:$B$2,Rates!$A$1:$A$2,A1)", "#REF!"},
+        {"=MINIFS(Rates!$B$1:$B$2,Rates!$A$1:$A$2,A1)", "#REF!"},
+        {"=SUM(Rates!$A$1:$B$2)", "#REF!"},
+        {"=COUNT(Rates!$A$1:$B$2)", "#REF!"},
+        {"=COUNTA(Rates!$A$1:$B$2)", "#REF!"},
+        {"=COUNTBLANK(Rates!$A$1:$B$2)", "#REF!"},
+        {"=AVERAGE(Rates!$A$1:$B$2)", "#REF!"},
+        {"=MAX(Rates!$A$1:$B$2)", "#REF!"},
+        {"=MIN(Rates!$A$1:$B$2)", "#REF!"},
+        {"=PRODUCT(Rates!$A$1:$B$2)", "#REF!"},
+        {"=SUMSQ(Rates!$A$1:$B$2)", "#REF!"},
+        {"=MEDIAN(Rates!$A$1:$B$2)", "#REF!"},
+        {"=STDEV(Rates!$A$1:$B$2)", "#REF!"},
+        {"=VAR(Rates!$A$1:$B$2)", "#REF!"},
+        {"=LARGE(Rates!$A$1:$B$2,1)", "#REF!"},
+        {"=SMALL(Rates!$A$1:$B$2,1)", "#REF!"},
+        {"=RANK(A1,Rates!$A$1:$A$2)", "#REF!"},
+        {"=PERCENTILE(Rates!$A$1:$B$2,0.5)", "#REF!"},
+        {"=QUARTILE(Rates!$A$1:$B$2,1)", "#REF!"},
+        {"=MODE(Rates!$A$1:$B$2,1)", "#REF!"},
+        {"=SUMPRODUCT(Rates!$A$1:$A$2,Rates!$B$1:$B$2)", "#REF!"},
+        {"=SUMPRODUCT(A1:A2,Rates!$B$1:$B$2)", "#REF!"},
+        {"=CORREL(A1:A2,Rates!$B$1:$B$2)", "#REF!"},
+        {"=SLOPE(A1:A2,Rates!$B$1:$B$2)", "#REF!"},
+        {"=FORECAST(1,A1:A2,Rates!$B$1:$B$2)", "#REF!"},
+        {"=SUMXMY2(A1:A2,Rates!$B$1:$B$2)", "#REF!"},
+        {"=MDETERM(Rates!$A$1:$B$2)", "#REF!"},
+        {"=ROWS(Rates!$A$1:$B$2)", "#REF!"},
+        {"=COLUMNS(Rates!$A$1:$B$2)", "#REF!"},
+        {"=ROW(Rates!$A$2)", "#REF!"},
+        {"=COLUMN(Rates!$B$1)", "#REF!"},
+        {"=AREAS(Rates!$A$1:$B$2)", "#REF!"},
+        {"=OFFSET(Rates!$A$1,1,1)", "#REF!"},
+        {"=SUBTOTAL(9,Rates!$A$1:$B$2)", "#REF!"},
+        {"=NPV(0.1,Rates!$B$1:$B$2)", "#REF!"},
+        {"=AND(Rates!$A$1:$B$2)", "#REF!"},
+        {"=OR(Rates!$A$1:$B$2)", "#REF!"},
+        {"=GCD(Rates!$A$1:$B$2)", "#REF!"},
+        {"=DEVSQ(Rates!$A$1:$B$2)", "#REF!"},
+        {"=GEOMEAN(Rates!$A$1:$B$2)", "#REF!"},
+        {"=AVEDEV(Rates!$A$1:$B$2)", "#REF!"},
+        {"=MAXA(Rates!$A$1:$B$2)", "#REF!"},
+        {"=AVERAGEA(Rates!$A$1:$B$2)", "#REF!"},
+        {"=SUM(CHOOSE(1,Rates!$A$1:$B$2))", "#REF!"},
+        {"=Rates!A1", "#REF!"},
+        {"=VLOOKUP(A1,A1:B2,2,FALSE)+0*COUNT(Rates!A1)", "#REF!"},
+        {"=ISREF(Rates!$A$1)", "FALSE"},
+        {"=ISERROR(Rates!$A$1)", "TRUE"},
+        {"=IFERROR(VLOOKUP(A1,Rates!$A$1:$B$2,2,FALSE),\"x\")", "x"},
+    };
+    Book b;
+    b.other.SetName("Rates");
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("A2").SetValue(2.0);
+    b.other.Range("A1").SetValue(1.0);
+    b.other.Range("A2").SetValue(2.0);
+    b.other.Range("B1").SetValue(10.0);
+    b.other.Range("B2").SetValue(20.0);
+    long row = 1;
+    for (const Case& c : cases)
+        b.ws.Cells(row++, 4).SetFormula(c.formula);
+    // Each reads the sheet while it stands.
+    row = 1;
+    for (const Case& c : cases)
+        EXPECT_FALSE(b.ws.Cells(row++, 4).Text().starts_with("#")) << c.formula;
+    b.other.Delete();
+    row = 1;
+    for (const Case& c : cases)
+        EXPECT_EQ(b.ws.Cells(row++, 4).Text(), c.after) << c.formula << " now " << b.ws.Cells(row - 1, 4).Formula();
+    // The formulas as they read now, entered again (as a file opened brings
+    // them), show the same.
+    for (long r = 1; r < row; ++r) {
+        const std::string shown = b.ws.Cells(r, 4).Text();
+        b.ws.Cells(r, 4).SetFormula(b.ws.Cells(r, 4).Formula());
+        EXPECT_EQ(b.ws.Cells(r, 4).Text(), shown) << b.ws.Cells(r, 4).Formula();
+    }
+}

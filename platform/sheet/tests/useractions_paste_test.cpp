@@ -282,4 +282,71 @@ TEST(UserPath, PastingCutCellsMovesThemAndMeetsProtection) {
     app.RemoveEventHandler(&changes);
 }
 
+// Onto a filtered list, the rows a paste passes over keep what they hold and
+// the block goes on in the next rows, for the program's own copy as for
+// another program's rows: a selection whose rows not passed over hold the
+// block a whole number of times is filled on those rows, any other takes it
+// once, row after row not passed over, and a block over its own rows lands
+// as it was copied.
+struct PassedCase {
+    const char* name;
+    const char* copied;
+    const char* selected;
+    std::vector<std::string> column; // C1:C8 after the paste
+    bool entries;                    // another program's rows of the same texts land alike
+};
+
+void PrintTo(const PassedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PassedCase kPassedPastes[] = {
+    {"OnceFromTheActiveCell", "E1:E4", "C2", {"1", "50", "3", "60", "5", "70", "80", "8"}, true},
+    {"OneCellOverTheShownRows", "E1", "C2:C7", {"1", "50", "3", "50", "5", "50", "50", "8"}, false},
+    {"TwoRowsTwiceOverTheShownRows", "E1:E2", "C2:C7", {"1", "50", "3", "60", "5", "50", "60", "8"}, false},
+    {"ThreeRowsOnceWhereTheShownRowsDoNotHoldThemWhole",
+     "E1:E3",
+     "C2:C7",
+     {"1", "50", "3", "60", "5", "70", "7", "8"},
+     false},
+    {"AFormulaReadsFromTheRowItLandsOn", "F1", "C2:C4", {"1", "=B2+1", "3", "=B4+1", "5", "6", "7", "8"}, false},
+    {"OverItsOwnRowsFurtherDown", "C1:C3", "C2", {"1", "1", "3", "2", "5", "3", "7", "8"}, true},
+};
+
+class PasteOntoPassedRows : public ::testing::TestWithParam<PassedCase> {};
+
+TEST_P(PasteOntoPassedRows, FillsOnlyTheRowsNotPassedOver) {
+    const PassedCase& c = GetParam();
+    for (const bool own : {true, false}) {
+        if (!own && !c.entries) continue;
+        SCOPED_TRACE(own ? "the program's own copy" : "another program's rows");
+        Application app;
+        Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+        for (long r = 1; r <= 8; ++r)
+            ws.Cells(r, 3).SetValue(static_cast<double>(r));
+        ws.Range("E1:E4").SetValues({{50.0}, {60.0}, {70.0}, {80.0}});
+        ws.Range("F1").SetFormula("=E1+1");
+        const UserActions::PassedRows passed = [](long r) { return r == 3 || r == 5; };
+        UserActions user(app);
+        qel::msgbox::Script boxes;
+        if (own) {
+            ASSERT_EQ(user.Paste(ws.Range(c.copied), ws.Range(c.selected), passed), EntryResult::Accepted);
+        } else {
+            const Area copied = ws.Range(c.copied).AreaList().front();
+            std::vector<std::vector<std::string>> rows;
+            for (long r = copied.row1; r <= copied.row2; ++r)
+                rows.push_back({ws.Cells(r, copied.col1).Text()});
+            ASSERT_EQ(user.PasteEntries(ws.Range(c.selected), rows, passed), EntryResult::Accepted);
+        }
+        std::vector<std::string> column;
+        for (long r = 1; r <= 8; ++r)
+            column.push_back(ws.Cells(r, 3).Formula());
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FilteredRows, PasteOntoPassedRows, ::testing::ValuesIn(kPassedPastes),
+                         [](const ::testing::TestParamInfo<PassedCase>& row) { return std::string(row.param.name); });
+
 } // namespace

@@ -36,6 +36,7 @@ struct KeptSheet : qelxl::ForeignObject {
         std::shared_ptr<const OpaquePart> part;
         FollowingAreas areas;
         std::shared_ptr<qelxl::AnchorArea> area;
+        std::vector<std::string> calculated; // the calculated columns' formulas as read
     };
     std::vector<Table> tables;
     // Attributes of <sheetPr> and <sheetFormatPr> the engine does not model.

@@ -34,7 +34,7 @@ namespace {
 // header row, as a header would be named: "Column" and its place in the table,
 // or the next free number); nullopt once all its cells went.
 std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const KeptSheet::Table& t) {
-    if (!t.areas.Moved()) return t.part;
+    if (!t.areas.Moved() && t.area->calculated == t.calculated) return t.part;
     if (t.area->cut) return std::nullopt;
     std::optional<std::string> data = Rewritten(t.part->data, [&](pugi::xml_node root) {
         if (!WriteFollowed(root, t.areas)) return false;
@@ -57,7 +57,11 @@ std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const 
         for (size_t i = 0; i < t.area->columns.size(); ++i) {
             const long was = t.area->columns[i];
             if (was >= 0 && static_cast<size_t>(was) < old.size()) {
-                list.append_copy(old[static_cast<size_t>(was)]);
+                pugi::xml_node c = list.append_copy(old[static_cast<size_t>(was)]);
+                // Its formula says what its cells say.
+                if (pugi::xml_node f = Child(c, "calculatedColumnFormula");
+                    f && static_cast<size_t>(was) < t.area->calculated.size())
+                    f.text().set(t.area->calculated[static_cast<size_t>(was)].c_str());
                 continue;
             }
             std::string name;

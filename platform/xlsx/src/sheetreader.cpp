@@ -290,14 +290,17 @@ void SheetReader::Table(const std::shared_ptr<const OpaquePart>& part) {
     pugi::xml_document doc;
     if (!doc.load_buffer(part->data.data(), part->data.size())) return;
     pugi::xml_node root = doc.document_element();
-    KeptSheet::Table t{part, FollowAreas(root, {"ref", "sqref"}, Growing()), nullptr};
+    KeptSheet::Table t{part, FollowAreas(root, {"ref", "sqref"}, Growing()), nullptr, {}};
     if (t.areas.refs.empty() || t.areas.refs.front().size() != 1 || Local(root) != "table") return;
     t.area = t.areas.refs.front().front();
     t.area->table = true;
     t.area->headerRows = root.attribute("headerRowCount").as_int(1);
     t.area->name = root.attribute("displayName").as_string(root.attribute("name").value());
-    for (pugi::xml_node c : Children(Child(root, "tableColumns"), "tableColumn"))
+    for (pugi::xml_node c : Children(Child(root, "tableColumns"), "tableColumn")) {
         t.area->columnNames.emplace_back(c.attribute("name").value());
+        t.area->calculated.emplace_back(Child(c, "calculatedColumnFormula").text().as_string());
+    }
+    t.calculated = t.area->calculated;
     kept_->tables.push_back(std::move(t));
 }
 

@@ -31,9 +31,9 @@ inline std::string MadeBookIn(const std::string& dir, const std::vector<std::pai
 // Sheet S: the table Orders on A1:C4 (Part, Qty, Cost), filtered on Cost;
 // a filter of its own on E1:G5, filtered on its second column.
 // With `named`, formulas that read the table by its columns' names, as a file
-// brings them: the table grows by a column Total (D) whose cells multiply
-// their row's Qty and Cost (the last without the table's name, as inside a
-// table it may be written), and below, beside the filter, I6:I8 sum Cost, sum
+// brings them: the table grows by a calculated column Total (D) whose cells
+// multiply their row's Qty and Cost (the last without the table's name, as
+// inside a table it may be written), and below, beside the filter, I6:I8 sum Cost, sum
 // Qty and read Part's header.
 inline std::string TableBookIn(const std::string& dir, bool named = false) {
     const std::string perRow = "Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]";
@@ -104,7 +104,9 @@ inline std::string TableBookIn(const std::string& dir, bool named = false) {
                  "<tableColumns count=\"" + (named ? "4" : "3") +
                  "\"><tableColumn id=\"1\" name=\"Part\"/><tableColumn id=\"2\" name=\"Qty\"/>"
                  "<tableColumn id=\"3\" name=\"Cost\"/>" +
-                 (named ? "<tableColumn id=\"4\" name=\"Total\"/>" : "") +
+                 (named ? "<tableColumn id=\"4\" name=\"Total\"><calculatedColumnFormula>" + perRow +
+                              "</calculatedColumnFormula></tableColumn>"
+                        : "") +
                  "</tableColumns><tableStyleInfo name=\"TableStyleMedium9\" showFirstColumn=\"0\" "
                  "showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/></table>"},
         });

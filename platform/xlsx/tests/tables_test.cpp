@@ -12,6 +12,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/sheet/editrecord.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/useractions.h"
 #include "qel/xlsx/xlsx.h"
@@ -74,6 +75,20 @@ SavedTable ReadSaved(const std::string& path) {
         s.columns.push_back(c.attribute("name").value());
     EXPECT_EQ(list.attribute("count").as_ullong(), s.columns.size()) << tableXml;
     return s;
+}
+
+// The saved table's calculated columns' formulas, a column without one as "".
+std::vector<std::string> SavedCalculated(const std::string& path) {
+    std::vector<std::string> out;
+    for (const std::string& p : xlsxtest::PackageParts(path)) {
+        if (p.rfind("xl/tables/", 0) != 0) continue;
+        pugi::xml_document table;
+        const std::string xml = xlsxtest::PackagePart(path, p);
+        table.load_string(xml.c_str());
+        for (pugi::xml_node c : table.document_element().child("tableColumns").children("tableColumn"))
+            out.emplace_back(c.child("calculatedColumnFormula").text().get());
+    }
+    return out;
 }
 
 struct TableEdit {
@@ -262,11 +277,16 @@ struct ColumnDeleted {
     std::map<std::string, std::string> formulas; // cell: formula after
     std::vector<std::string> refs;               // the cells that show #REF!
     std::vector<std::string> columns;            // of the saved table
+    std::vector<std::string> calculated;         // its calculated columns' formulas, "" for none
 };
 
 void PrintTo(const ColumnDeleted& c, std::ostream* os) {
     *os << c.name;
 }
+
+// The table's calculated column Total, as the file writes it, and once Qty went.
+const char* const kPerRow = "Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]";
+const char* const kPerRowWithoutQty = "#REF!*Orders[[#This Row],[Cost]]";
 
 const char* const kQtyQuestion =
     "The formulas in S!D2, S!D3, S!D4, S!I7 name what this deletion takes away (the column \"Qty\" of the "
@@ -282,7 +302,8 @@ const ColumnDeleted kColumnsDeleted[] = {
       {"I6", "=SUM(Orders[Cost])"},
       {"I7", "=SUM(Orders[Qty])"}},
      {},
-     {"Part", "Qty", "Cost", "Total"}},
+     {"Part", "Qty", "Cost", "Total"},
+     {"", "", "", kPerRow}},
     {"MadeWhenThePersonAgrees",
      "B:B",
      qel::vbOK,
@@ -294,14 +315,16 @@ const ColumnDeleted kColumnsDeleted[] = {
       {"H7", "=SUM(#REF!)"},
       {"H8", "=Orders[[#Headers],[Part]]"}},
      {"C2", "C3", "C4", "H7"},
-     {"Part", "Cost", "Total"}},
+     {"Part", "Cost", "Total"},
+     {"", "", kPerRowWithoutQty}},
     {"MadeUnaskedByAProgram",
      "B:B",
      std::nullopt,
      "",
      {{"C2", "=#REF!*Orders[[#This Row],[Cost]]"}, {"H6", "=SUM(Orders[Cost])"}, {"H7", "=SUM(#REF!)"}},
      {"C2", "C3", "C4", "H7"},
-     {"Part", "Cost", "Total"}},
+     {"Part", "Cost", "Total"},
+     {"", "", kPerRowWithoutQty}},
     // A column no formula names: nothing to ask.
     {"AColumnNoFormulaNames",
      "D:D",
@@ -309,7 +332,8 @@ const ColumnDeleted kColumnsDeleted[] = {
      "",
      {{"H6", "=SUM(Orders[Cost])"}, {"H7", "=SUM(Orders[Qty])"}, {"H8", "=Orders[[#Headers],[Part]]"}},
      {},
-     {"Part", "Qty", "Cost"}},
+     {"Part", "Qty", "Cost"},
+     {"", "", ""}},
     // The whole table: every formula that names it.
     {"TheWholeTable",
      "1:4",
@@ -318,6 +342,7 @@ const ColumnDeleted kColumnsDeleted[] = {
      "show #REF!.\n\nDelete anyway?",
      {{"I2", "=SUM(#REF!)"}, {"I3", "=SUM(#REF!)"}, {"I4", "=#REF!"}},
      {"I2", "I3", "I4"},
+     {},
      {}},
 };
 
@@ -355,9 +380,104 @@ TEST_P(TableColumnsDeleted, AskFirstAndTurnWhatNamedThemToRef) {
     xl::saveWorkbookCopy(book, path, &report);
     EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
     EXPECT_EQ(ReadSaved(path).columns, c.columns);
+    // The table's part says what its cells say.
+    EXPECT_EQ(SavedCalculated(path), c.calculated);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TableColumnsDeleted, ::testing::ValuesIn(kColumnsDeleted),
                          [](const ::testing::TestParamInfo<ColumnDeleted>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------ rows inserted inside a table
+
+// Rows a person inserts inside a table's data take its calculated columns'
+// formulas, kept as written and showing nothing until calculated where the
+// file opens next; rows above it or below it take none. The saved sheet
+// holds the formulas, the saved table its area, and Undo gives back the
+// file as it was, Redo as the edit left it.
+struct RowsInserted {
+    const char* name;
+    bool qtyDeleted;  // Qty deleted first, the question answered OK
+    const char* rows; // inserted
+    const char* table;
+    std::map<std::string, std::string> formulas; // cell: formula after ("": none)
+};
+
+void PrintTo(const RowsInserted& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const RowsInserted kRowsInserted[] = {
+    {"InsideItsData", false, "3:3", "A1:D5", {{"D3", std::string("=") + kPerRow}, {"D4", std::string("=") + kPerRow}, {"C3", ""}}},
+    {"TwoAtItsFirstDataRow",
+     false,
+     "2:3",
+     "A1:D6",
+     {{"D2", std::string("=") + kPerRow}, {"D3", std::string("=") + kPerRow}, {"D4", std::string("=") + kPerRow}}},
+    {"AboveItsHeader", false, "1:1", "A2:D5", {{"D1", ""}, {"D2", "Total"}}},
+    {"BelowIt", false, "5:5", "A1:D4", {{"D5", ""}}},
+    {"AfterAColumnItNamesWentAway", true, "3:3", "A1:C5", {{"C3", std::string("=") + kPerRowWithoutQty}}},
+};
+
+class TableRowsInserted : public ::testing::TestWithParam<RowsInserted> {};
+
+TEST_P(TableRowsInserted, TakeItsCalculatedColumns) {
+    const RowsInserted& c = GetParam();
+    Application app;
+    Workbook& book = xl::openWorkbookFromBytes(app, madebooks::TableBookIn(xlsxtest::ArtefactDir(), true),
+                                               "tables-calculated.xlsx");
+    Worksheet& ws = book.Worksheets().Item(1);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    if (c.qtyDeleted) {
+        boxes.Answer(qel::vbOK);
+        ASSERT_EQ(user.Delete(ws.Range("B:B"), 0), EntryResult::Accepted);
+    }
+    const std::string name = std::string("tables-rows-") + c.name;
+    const std::string before = KeptFile(name + "-before.xlsx");
+    xl::saveWorkbookCopy(book, before);
+    EditRecord record;
+    {
+        Recorded recording(&record);
+        ASSERT_EQ(user.Insert(ws.Range(c.rows), xlShiftDown), EntryResult::Accepted);
+    }
+    // The rows inserted: their formulas show nothing, and are saved without a value.
+    const Area inserted = ws.Range(c.rows).AreaList().front();
+    const auto fresh = [&](const std::string& cell, const std::string& formula) {
+        const long row = ws.Range(cell).Row();
+        return formula.starts_with("=") && row >= inserted.row1 && row <= inserted.row2;
+    };
+    for (const auto& [cell, formula] : c.formulas) {
+        EXPECT_EQ(ws.Range(cell).Formula(), formula) << cell;
+        if (fresh(cell, formula)) {
+            EXPECT_EQ(ws.Range(cell).Text(), "") << cell;
+        }
+    }
+    const std::string edited = KeptFile(name + "-edited.xlsx");
+    xl::saveWorkbookCopy(book, edited);
+    EXPECT_EQ(ReadSaved(edited).table, c.table);
+    const std::string sheet = xlsxtest::PackagePart(edited, "xl/worksheets/sheet1.xml");
+    for (const auto& [cell, formula] : c.formulas)
+        if (fresh(cell, formula)) {
+            EXPECT_NE(sheet.find("<c r=\"" + cell + "\"><f>" + formula.substr(1) + "</f></c>"), std::string::npos)
+                << cell << " in " << sheet;
+        }
+    EditRecord again;
+    {
+        Recorded recording(&again);
+        record.Undo();
+    }
+    const std::string undone = KeptFile(name + "-undone.xlsx");
+    xl::saveWorkbookCopy(book, undone);
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/tables/table1.xml"})
+        EXPECT_EQ(xlsxtest::PackagePart(undone, part), xlsxtest::PackagePart(before, part)) << part;
+    again.Undo();
+    const std::string redone = KeptFile(name + "-redone.xlsx");
+    xl::saveWorkbookCopy(book, redone);
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/tables/table1.xml"})
+        EXPECT_EQ(xlsxtest::PackagePart(redone, part), xlsxtest::PackagePart(edited, part)) << part;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, TableRowsInserted, ::testing::ValuesIn(kRowsInserted),
+                         [](const ::testing::TestParamInfo<RowsInserted>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -461,10 +461,15 @@ template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
 
 [[gnu::always_inline]] inline Val CallFunction(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args,
                                                int n) {
-    for (int k = 0; k < n; ++k)
-        if (args[k].k == K::Arr || args[k].k == K::Refs || (arrayContext && args[k].k == K::Ref))
-            return CallSpecial(c, fi, arrayContext, args, n);
-    return CallSafely(c, fi, args, n);
+    bool special = false;
+    for (int k = 0; k < n; ++k) {
+        // A reference that reads nothing, where a range is read, is what the
+        // function gives, whatever it does with an error value there
+        // (COUNT passes one over, a lookup finds no table in it).
+        if (args[k].IsBadRef() && k < kArgMaskBits && (fi.rangeArgs >> k & 1)) return args[k];
+        special = special || args[k].k == K::Arr || args[k].k == K::Refs || (arrayContext && args[k].k == K::Ref);
+    }
+    return special ? CallSpecial(c, fi, arrayContext, args, n) : CallSafely(c, fi, args, n);
 }
 
 } // namespace
@@ -489,7 +494,7 @@ namespace {
 [[gnu::always_inline]] inline Val ReadCell(Ctx& c, const RefSpec& r, long row0, long col0) {
     const detail::Cell* cell = nullptr;
     const SheetStore* st = Locate(c, r, row0, col0, cell);
-    if (!st) return Val::Err(xlErrRef);
+    if (!st) return Val::BadRef(xlErrRef);
     return cell ? c.Stored(*st, *cell) : Val{};
 }
 
@@ -540,7 +545,10 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             stack.push_back(Val::Bool(in.a != 0));
             break;
         case OpErr:
-            stack.push_back(Val::Err(in.a));
+            // #REF! written in a formula stands where a reference read nothing
+            // (a deleted sheet's, as the text shows it), and reads as one
+            // whether the formula was edited or opened from a file.
+            stack.push_back(in.a == xlErrRef ? Val::BadRef(xlErrRef) : Val::Err(in.a));
             break;
         case OpMissing: {
             Val m;
@@ -572,7 +580,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             int sh = r.sheet ? r.sheet : sheet;
             const SheetStore* st = e.StoreOf(sh);
             if (a.kind == RefSpec::Bad || !st || st->deleted)
-                stack.push_back(Val::Err(xlErrRef));
+                stack.push_back(Val::BadRef(xlErrRef));
             else
                 stack.push_back(Val::Ref(sh, a.r1, a.c1, a.r2, a.c2));
             break;

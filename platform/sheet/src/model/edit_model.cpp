@@ -29,8 +29,12 @@ void FollowEverywhere(Workbook& book, const FormulaEdit& e) {
         fo->Follow(e);
     if (e.kind != FormulaEdit::Lines)
         FollowHeldFormulas(book, e);
-    else if (!cuts.empty())
+    else if (!cuts.empty()) {
         RewriteHeldFormulas(FormulasBrokenBy(book, *e.sheet, cuts), true);
+        BreakCalculatedColumns(book, cuts);
+    } else {
+        FillCalculatedColumns(const_cast<Worksheet&>(*e.sheet), e.lines);
+    }
 }
 
 namespace {

@@ -11,7 +11,9 @@
 #include "qel/sheet/fileaccess.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,30 @@ void PutHeld(Worksheet& ws, const Area& block, bool array, const std::string& te
         LoadHeldArrayFormula(ws, block, text, values, origin);
     else
         LoadHeldFormula(ws, block.row1, block.col1, text, values[0][0], origin);
+}
+
+// `text` with each structured reference to what `cuts` take as #REF!;
+// nothing when it names none of it. A reference without a table's name reads
+// the table the text stands in, which `inside` tells for each cut.
+std::optional<std::string> BrokenText(const std::string& text, const std::vector<TableCut>& cuts,
+                                      const std::function<bool(const TableCut&)>& inside) {
+    std::string now;
+    size_t at = 0;
+    for (const TableMention& m : ReadMentions(text).tables) {
+        bool breaks = false;
+        for (const TableCut& c : cuts) {
+            if (m.table.empty() ? !inside(c) : !EqualsNoCase(m.table, c.table)) continue;
+            breaks = breaks || c.whole;
+            for (const std::string& column : m.columns)
+                for (const std::string& gone : c.columns)
+                    breaks = breaks || EqualsNoCase(column, gone);
+        }
+        if (!breaks) continue;
+        now += text.substr(at, m.start - at) + "#REF!";
+        at = m.end;
+    }
+    if (at == 0) return std::nullopt;
+    return now + text.substr(at);
 }
 
 } // namespace
@@ -90,30 +116,48 @@ std::vector<HeldFormula> FormulasBrokenBy(Workbook& book, const Worksheet& edite
     ForEachHeld(book, nullptr, [&](HeldFormula h) {
         // One the coming edit deletes goes with its cells.
         if (long r = h.block.row1, c = h.block.col1; coming && h.sheet == &edited && !MovePoint(r, c, *coming)) return;
-        std::string now;
-        size_t at = 0;
-        for (const TableMention& m : ReadMentions(h.text).tables) {
-            bool breaks = false;
-            for (const TableCut& c : cuts) {
-                // A reference without a table's name reads the table its cell stands in.
-                const Area& a = c.anchor->area;
-                const bool inside = h.sheet == &edited && h.block.row1 >= a.row1 && h.block.row1 <= a.row2 &&
-                                    h.block.col1 >= a.col1 && h.block.col1 <= a.col2;
-                if (m.table.empty() ? !inside : !EqualsNoCase(m.table, c.table)) continue;
-                breaks = breaks || c.whole;
-                for (const std::string& column : m.columns)
-                    for (const std::string& gone : c.columns)
-                        breaks = breaks || EqualsNoCase(column, gone);
-            }
-            if (!breaks) continue;
-            now += h.text.substr(at, m.start - at) + "#REF!";
-            at = m.end;
-        }
-        if (at == 0) return;
-        h.now = now + h.text.substr(at);
+        std::optional<std::string> now = BrokenText(h.text, cuts, [&](const TableCut& c) {
+            const Area& a = c.anchor->area;
+            return h.sheet == &edited && h.block.row1 >= a.row1 && h.block.row1 <= a.row2 &&
+                   h.block.col1 >= a.col1 && h.block.col1 <= a.col2;
+        });
+        if (!now) return;
+        h.now = std::move(*now);
         broken.push_back(std::move(h));
     });
     return broken;
+}
+
+void BreakCalculatedColumns(Workbook& book, const std::vector<TableCut>& cuts) {
+    Worksheets& sheets = book.Worksheets();
+    for (long i = 1; i <= sheets.Count(); ++i)
+        for (const std::shared_ptr<AnchorArea>& anchor : sheets.Item(i).Objects().Anchors) {
+            if (!anchor->table || anchor->cut) continue;
+            for (std::string& formula : anchor->calculated)
+                if (std::optional<std::string> now = BrokenText(
+                        formula, cuts, [&](const TableCut& c) { return c.anchor.get() == anchor.get(); }))
+                    formula = std::move(*now);
+        }
+}
+
+void FillCalculatedColumns(Worksheet& ws, const StructuralEdit& e) {
+    if (e.kind != StructuralEdit::Rows || e.count <= 0) return;
+    const long last = e.first + e.count - 1;
+    for (const std::shared_ptr<AnchorArea>& anchor : ws.Objects().Anchors) {
+        if (!anchor->table || anchor->cut) continue;
+        // Where it stands after the edit: rows inserted inside its data widened it.
+        const Area& a = anchor->area;
+        const bool band = e.bandLast <= 0 || (e.bandFirst <= a.col1 && e.bandLast >= a.col2);
+        if (!band || e.first < a.row1 + anchor->headerRows || last > a.row2) continue;
+        for (size_t i = 0; i < anchor->columns.size(); ++i) {
+            const long was = anchor->columns[i];
+            if (was < 0 || static_cast<size_t>(was) >= anchor->calculated.size()) continue;
+            const std::string& formula = anchor->calculated[static_cast<size_t>(was)];
+            if (formula.empty()) continue;
+            for (long r = e.first; r <= last; ++r)
+                LoadHeldFormula(ws, r, a.col1 + static_cast<long>(i), "=" + formula, Variant());
+        }
+    }
 }
 
 std::string BrokenFormulasQuestion(const std::vector<HeldFormula>& broken, const std::vector<TableCut>& cuts) {

@@ -64,6 +64,14 @@ std::vector<TableCut> TableCutsBy(Worksheet& ws, const StructuralEdit& e);
 // the edit `coming` (whose deleted cells' formulas go with them) or after it.
 std::vector<HeldFormula> FormulasBrokenBy(Workbook& book, const Worksheet& edited, const std::vector<TableCut>& cuts,
                                           const StructuralEdit* coming = nullptr);
+// The tables' calculated columns (AnchorArea::calculated) after lines were
+// deleted: each structured reference to what `cuts` took reads #REF!, as in
+// the cells (FormulasBrokenBy). The sheets' anchors kept themselves first.
+void BreakCalculatedColumns(Workbook& book, const std::vector<TableCut>& cuts);
+// Rows `e` inserted inside a table's data take its calculated columns'
+// formulas, kept as written and showing nothing until calculated where the
+// file is opened next, as the rows of a table do in a desktop spreadsheet.
+void FillCalculatedColumns(Worksheet& ws, const StructuralEdit& e);
 // Each of `list` takes its new text (showing #REF! when `cut`), written as
 // any cell is, so the open edit record keeps it as it was.
 void RewriteHeldFormulas(const std::vector<HeldFormula>& list, bool cut);

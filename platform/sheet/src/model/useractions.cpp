@@ -285,35 +285,90 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
 
 namespace {
 
-// Where another program's rows land: the sheet's row for each of them, and
-// the blocks of rows that follow one another; nothing past the sheet's end.
+// Where a paste's rows land: the sheet's row for each of them, and the blocks
+// of rows that follow one another; nothing past the sheet's end.
 struct EntryLanding {
     std::vector<long> lines;
     std::vector<Area> blocks;
     Area Span() const { return {blocks.front().row1, blocks.front().col1, blocks.back().row2, blocks.back().col2}; }
+    void Add(long r, long col1, long col2) {
+        lines.push_back(r);
+        if (!blocks.empty() && blocks.back().row2 == r - 1)
+            blocks.back().row2 = r;
+        else
+            blocks.push_back({r, col1, r, col2});
+    }
 };
 
+// `count` rows of cells col1 to col2 from `row` down, row after row, passing
+// over the rows `passed` passes (those a filtered list hides), so that no
+// value goes where the filter hides it. Both pastes land this way.
+std::optional<EntryLanding> LandingOf(long row, long col1, long col2, size_t count,
+                                      const UserActions::PassedRows& passed) {
+    if (col2 > kMaxColumns) return std::nullopt;
+    EntryLanding out;
+    long r = row;
+    for (size_t k = 0; k < std::max<size_t>(count, 1); ++k, ++r) {
+        while (passed && r <= kMaxRows && passed(r))
+            ++r;
+        if (r > kMaxRows) return std::nullopt;
+        out.Add(r, col1, col2);
+    }
+    return out;
+}
+
 std::optional<EntryLanding> EntryLandingOf(const Range& at, const std::vector<std::vector<std::string>>& rows,
-                                     const UserActions::PassedRows& passed) {
+                                           const UserActions::PassedRows& passed) {
     size_t width = 1;
     for (const std::vector<std::string>& row : rows)
         width = std::max(width, row.size());
     const Area& first = at.AreaList().front();
-    const long lastColumn = first.col1 + static_cast<long>(width) - 1;
-    if (lastColumn > kMaxColumns) return std::nullopt;
-    EntryLanding out;
-    long r = first.row1;
-    for (size_t k = 0; k < std::max<size_t>(rows.size(), 1); ++k, ++r) {
-        while (passed && r <= kMaxRows && passed(r))
-            ++r;
-        if (r > kMaxRows) return std::nullopt;
-        out.lines.push_back(r);
-        if (!out.blocks.empty() && out.blocks.back().row2 == r - 1)
-            out.blocks.back().row2 = r;
-        else
-            out.blocks.push_back({r, first.col1, r, lastColumn});
+    return LandingOf(first.row1, first.col1, first.col1 + static_cast<long>(width) - 1, rows.size(), passed);
+}
+
+// Where the copied block `s` lands on the selected area `d`, the landing's
+// k-th row taking the block's row k modulo its height: an area whose shown
+// rows and columns are whole multiples of the block takes it as often as
+// they hold it, any other takes it once from its top-left cell (or moves it
+// there, `cut`).
+std::optional<EntryLanding> CopyLandingOf(const Area& s, const Area& d, bool cut,
+                                          const UserActions::PassedRows& passed) {
+    const bool across = d.Columns() % s.Columns() == 0;
+    if (!passed) {
+        // Every row takes its part: the landing is one block, its rows not listed.
+        if (!cut && across && d.Rows() % s.Rows() == 0) return EntryLanding{{}, {d}};
+        const Area once{d.row1, d.col1, d.row1 + s.Rows() - 1, d.col1 + s.Columns() - 1};
+        if (once.row2 > kMaxRows || once.col2 > kMaxColumns) return std::nullopt;
+        return EntryLanding{{}, {once}};
     }
-    return out;
+    if (!cut && across) {
+        EntryLanding shown;
+        for (long r = d.row1; r <= d.row2; ++r)
+            if (!passed(r)) shown.Add(r, d.col1, d.col2);
+        if (!shown.lines.empty() && static_cast<long>(shown.lines.size()) % s.Rows() == 0) return shown;
+    }
+    return LandingOf(d.row1, d.col1, d.col1 + s.Columns() - 1, static_cast<size_t>(s.Rows()), passed);
+}
+
+// The copied block onto landings that pass over rows: each row of the block
+// goes to every row that takes it, read once for all of them. Onto its own
+// rows further down, the block's last row goes first, so that no row is
+// written before it is read.
+void CopyOnRows(const Range& source, Worksheet& ws, const std::vector<EntryLanding>& landings) {
+    Worksheet& from = source.Parent();
+    const Area& s = source.AreaList().front();
+    const size_t height = static_cast<size_t>(s.Rows());
+    std::vector<std::vector<Area>> to(height);
+    for (const EntryLanding& l : landings)
+        for (size_t i = 0; i < l.lines.size(); ++i)
+            to[i % height].push_back(Area{l.lines[i], l.blocks.front().col1, l.lines[i], l.blocks.front().col2});
+    const bool down = &from == &ws && landings.front().lines.front() > s.row1;
+    for (size_t j = 0; j < height; ++j) {
+        const size_t k = down ? height - 1 - j : j;
+        if (to[k].empty()) continue;
+        const long row = s.row1 + static_cast<long>(k);
+        Range(from, Area{row, s.col1, row, s.col2}).Copy(Range(ws, to[k]));
+    }
 }
 
 } // namespace
@@ -581,37 +636,40 @@ EntryResult UserActions::Applied(Worksheet& ws, const Range& range, const std::f
     return EntryResult::Accepted;
 }
 
-std::optional<Area> UserActions::PasteArea(const Range& source, const Range& destination, bool cut) {
-    const Area& s = source.AreaList().front();
-    const Area& d = destination.AreaList().front();
-    if (!cut && d.Rows() % s.Rows() == 0 && d.Columns() % s.Columns() == 0) return d;
-    const Area once{d.row1, d.col1, d.row1 + s.Rows() - 1, d.col1 + s.Columns() - 1};
-    if (once.row2 > kMaxRows || once.col2 > kMaxColumns) return std::nullopt;
-    return once;
+std::optional<Area> UserActions::PasteArea(const Range& source, const Range& destination, bool cut,
+                                           const PassedRows& passed) {
+    const std::optional<EntryLanding> landing =
+        CopyLandingOf(source.AreaList().front(), destination.AreaList().front(), cut, passed);
+    if (!landing) return std::nullopt;
+    return landing->Span();
 }
 
-EntryResult UserActions::Paste(const Range& source, const Range& destination) {
-    return PasteBlock(source, destination, false);
+EntryResult UserActions::Paste(const Range& source, const Range& destination, const PassedRows& passed) {
+    return PasteBlock(source, destination, false, passed);
 }
 
 EntryResult UserActions::Move(const Range& source, const Range& destination) {
-    return PasteBlock(source, destination, true);
+    return PasteBlock(source, destination, true, {});
 }
 
-EntryResult UserActions::PasteBlock(const Range& source, const Range& destination, bool cut) {
+EntryResult UserActions::PasteBlock(const Range& source, const Range& destination, bool cut,
+                                    const PassedRows& passed) {
     changes_ = {};
     Worksheet& from = source.Parent();
     Worksheet& ws = destination.Parent();
+    const Area& s = source.AreaList().front();
     // Each selected area takes the copied block as it would alone; cut cells
     // land once.
+    std::vector<EntryLanding> landings;
     std::vector<Area> areas;
     for (const Area& d : destination.AreaList()) {
-        const std::optional<Area> area = PasteArea(source, Range(ws, d), cut);
-        if (!area) {
+        std::optional<EntryLanding> landing = CopyLandingOf(s, d, cut, passed);
+        if (!landing) {
             Tell(kPastePastEndText, qel::vbExclamation);
             return EntryResult::Refused;
         }
-        areas.push_back(*area);
+        areas.insert(areas.end(), landing->blocks.begin(), landing->blocks.end());
+        landings.push_back(std::move(*landing));
         if (cut) break;
     }
     const Range block(ws, areas);
@@ -625,8 +683,11 @@ EntryResult UserActions::PasteBlock(const Range& source, const Range& destinatio
         // do not hand the others what they wrote.
         if (cut)
             source.Cut(block);
-        else
+        else if (std::all_of(landings.begin(), landings.end(),
+                             [](const EntryLanding& l) { return l.blocks.size() == 1; }))
             source.Copy(block);
+        else
+            CopyOnRows(source, ws, landings);
     } catch (const qel::Error& err) {
         // The person stopped it through the workbook's progress: nothing to tell.
         if (err.Number() != qel::vb::UserInterrupt) Tell(err.Description(), qel::vbExclamation);

@@ -50,6 +50,11 @@ struct AnchorArea {
     // (by the place `columns` gives): formulas a file brought name them.
     std::string name;
     std::vector<std::string> columnNames;
+    // Its calculated columns' formulas as the file writes them (without "="),
+    // by the same places; empty for a column that has none. A row inserted
+    // inside the table takes them, and a structured reference to a column
+    // that deleted lines took reads #REF! in them as in the cells.
+    std::vector<std::string> calculated;
 };
 
 // The message that refuses `e` because it cuts `anchor`; empty when it does not.

@@ -62,13 +62,17 @@ public:
     bool BeginEdit(const Range& cell);
     // The Delete key over a range: contents cleared, formats kept.
     EntryResult Clear(const Range& range);
+    // A row that a paste passes over (one a filtered list hides): it takes
+    // nothing and keeps what it holds.
+    using PassedRows = std::function<bool(long row)>;
     // Pasting the copied block `source` (values, formulas and formats) onto
-    // each area of `destination`: an area that is a whole multiple of the
-    // block in rows and columns is filled by repeating it, references
-    // shifting with each copy; any other takes it once at its top-left cell.
-    // Refused, saying so, when that runs past the sheet's last row or
-    // column. SheetChange once with the cells filled.
-    EntryResult Paste(const Range& source, const Range& destination);
+    // each area of `destination`: an area whose rows (those `passed` does not
+    // pass over) and columns are whole multiples of the block is filled by
+    // repeating it, references shifting with each copy; any other takes it
+    // once from its top-left cell, its rows going on in the rows not passed
+    // over, as PasteEntries's do. Refused, saying so, when that runs past the
+    // sheet's last row or column. SheetChange once with the cells filled.
+    EntryResult Paste(const Range& source, const Range& destination, const PassedRows& passed = {});
     // Pasting the cut block `source`: its cells move to the block at
     // `destination`'s top-left cell (Range::Cut: every reference to them
     // follows them) and those left are empty. Refused as Paste is, and on a
@@ -85,7 +89,6 @@ public:
     // or an entry is a formula with an error, is longer than a cell holds or
     // is one its cell's validation refuses (the cell named). A circle the
     // formulas close is told once. SheetChange once with the cells filled.
-    using PassedRows = std::function<bool(long row)>;
     EntryResult PasteEntries(const Range& at, const std::vector<std::vector<std::string>>& rows,
                              const PassedRows& passed = {});
     // The block from the first cell PasteEntries fills to the last (with the
@@ -93,10 +96,11 @@ public:
     // column.
     static std::optional<Area> EntriesArea(const Range& at, const std::vector<std::vector<std::string>>& rows,
                                            const PassedRows& passed = {});
-    // The cells Paste fills (or Move, `cut`, moves to) on `destination`'s
-    // sheet for its first area; nothing when they run past its last row or
-    // column.
-    static std::optional<Area> PasteArea(const Range& source, const Range& destination, bool cut);
+    // The block from the first cell Paste fills (or Move, `cut`, moves to)
+    // on `destination`'s sheet for its first area to the last (with the rows
+    // it passes over); nothing when they run past its last row or column.
+    static std::optional<Area> PasteArea(const Range& source, const Range& destination, bool cut,
+                                         const PassedRows& passed = {});
     // A date a dialog wrote into `cell` for the person (a due date picked
     // from a calendar) shows as a typed one: its column widens as Type
     // widens it. Returns whether it did.
@@ -191,7 +195,7 @@ private:
     // name asks first, naming the formulas it breaks; false: keep them.
     bool DeletionAgreed(const Range& range, long shift) const;
     // Paste, or with `cut` Move.
-    EntryResult PasteBlock(const Range& source, const Range& destination, bool cut);
+    EntryResult PasteBlock(const Range& source, const Range& destination, bool cut, const PassedRows& passed);
 };
 
 } // namespace qelxl
