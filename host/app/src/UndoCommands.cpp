@@ -211,8 +211,11 @@ bool MainWindow::RunOutsideCode(const std::string& what, const std::string& capt
     UserEdit({.kind = EditScope::Kind::Sheets, .caption = caption}, [&] {
         Busy(true);
         // Memory running out where the code traps its own errors is this
-        // edit's to tell: what the code wrote goes back.
+        // edit's to tell: what the code wrote goes back, and so do the
+        // switches it sets while it works, which its end may not have reached.
         const qel::OutOfMemoryHeld held;
+        const long calculation = app_->Calculation();
+        const bool events = app_->EnableEvents(), updating = app_->ScreenUpdating();
         try {
             ran = run();
         } catch (...) {
@@ -220,7 +223,12 @@ bool MainWindow::RunOutsideCode(const std::string& what, const std::string& capt
             throw;
         }
         Busy(false);
-        if (held.Met()) throw std::bad_alloc();
+        if (held.Met()) {
+            app_->SetEnableEvents(events);
+            app_->SetScreenUpdating(updating);
+            app_->SetCalculation(calculation);
+            throw std::bad_alloc();
+        }
         const ChangeMark now = undo_->Now();
         // A workbook opened or closed is no step: what it wrote stays, and
         // the list goes below.
