@@ -513,7 +513,8 @@ TEST_P(UndoListTurn, IsWholeOrNotAtAllWhenMemoryRunsOut) {
     }
     ASSERT_GT(count, 0);
     long refused = 0;
-    for (long n : Sample(count, 120)) {
+    // Thirty points a step in CI, more as the sweep asks.
+    for (long n : Sample(count, std::max(PointsPerKind(), 30L))) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
         Made m;
         make(m);
