@@ -131,6 +131,8 @@ void ErrorReporter::HandOver(std::string_view procedure) noexcept {
 }
 
 void ErrorReporter::HandOver(std::string_view procedure, const qel::Error& error) noexcept {
+    // The program running the command tells it, with what became of the command.
+    if (qel::OutOfMemoryHeld::Note(error)) return;
     const std::shared_ptr<qel::IErrorHandler> h = handler_;
     if (!h) {
         std::fprintf(stderr, "%.*s: error %ld: %s (%s)\n", static_cast<int>(procedure.size()),

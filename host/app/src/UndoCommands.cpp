@@ -14,6 +14,7 @@
 #include "qel/msgbox.h"
 #include "qel/reserve.h"
 #include "qel/settings.h"
+#include "qel/trail.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -217,6 +218,12 @@ bool MainWindow::RunOutsideCode(const std::string& what, const std::string& capt
     bool ran = false;
     UserEdit({.kind = EditScope::Kind::Sheets, .caption = caption}, [&] {
         Busy(true);
+        // Memory running out where the code traps its own errors is this
+        // edit's to tell: what the code wrote goes back, and so do the
+        // switches it sets while it works, which its end may not have reached.
+        const qel::OutOfMemoryHeld held;
+        const long calculation = app_->Calculation();
+        const bool events = app_->EnableEvents(), updating = app_->ScreenUpdating();
         try {
             ran = run();
         } catch (...) {
@@ -224,6 +231,12 @@ bool MainWindow::RunOutsideCode(const std::string& what, const std::string& capt
             throw;
         }
         Busy(false);
+        if (held.Met()) {
+            app_->SetEnableEvents(events);
+            app_->SetScreenUpdating(updating);
+            app_->SetCalculation(calculation);
+            throw std::bad_alloc();
+        }
         const ChangeMark now = undo_->Now();
         // A workbook opened or closed is no step: what it wrote stays, and
         // the list goes below.
@@ -265,6 +278,12 @@ bool MainWindow::UndoEdit(bool redo) {
         if (done) marked_ = false;
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    } catch (const std::bad_alloc&) {
+        // What it wrote went back, the step waiting as it did, unless the
+        // list let go of both directions.
+        const bool kept = undo_->UndoCount() + undo_->RedoCount() > 0;
+        qel::Raise(qel::vb::OutOfMemory, app_->Name(),
+                   OutOfMemoryText(kept ? LeftPartway::Nothing : LeftPartway::Unknown));
     }
     // The cells put back are selected on their sheet, so the person sees what
     // the step changed.

@@ -4,6 +4,7 @@
 #include "qel/sheet/fileaccess.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,65 +203,88 @@ void FireElsewhere(qelxl::Application& app, const qelxl::EditRecord& written,
 
 } // namespace
 
-void UndoList::Turn(Step& step, bool back) {
-    auto opposite = std::make_unique<qelxl::EditRecord>();
-    {
-        const qelxl::Recorded recording(opposite.get());
-        const std::vector<const Worksheet*> stood = Standing(*app_);
-        step.record->Undo();
-        // Dependants and handlers hear of the cells written, as of any change:
-        // those of the edit's place, and the others the record wrote back (a
-        // formula elsewhere that read a deleted sheet or moved cells).
-        std::vector<const Step::Place*> places;
-        for (const Step::Place* p : {&step.before, &step.after}) {
-            if (!p->sheet || p->sheet->Deleted() || (p == &step.after && step.after.sheet == step.before.sheet &&
-                                                     step.after.areas == step.before.areas))
-                continue;
-            places.push_back(p);
-            app_->FireSheetChange(*p->sheet, Range(*p->sheet, p->areas));
-        }
-        FireElsewhere(*app_, *opposite, places, stood);
+namespace {
+
+// Writes back what `written` holds, recording nothing; false when that too
+// failed partway.
+bool PutBack(qelxl::EditRecord& written) noexcept {
+    try {
+        const qelxl::Recorded none(nullptr);
+        written.Undo();
+        return true;
+    } catch (...) {
+        return false;
     }
-    step.record = std::move(opposite);
-    if (Worksheet* active = back ? step.activeBefore : step.activeAfter; active && !active->Deleted())
-        active->Activate();
+}
+
+} // namespace
+
+void UndoList::Turn(Step& step, bool back, qelxl::EditRecord& opposite) {
+    const qelxl::Recorded recording(&opposite);
+    const std::vector<const Worksheet*> stood = Standing(*app_);
+    step.record->Undo();
+    // Dependants and handlers hear of the cells written, as of any change:
+    // those of the edit's place, and the others the record wrote back (a
+    // formula elsewhere that read a deleted sheet or moved cells).
+    std::vector<const Step::Place*> places;
+    for (const Step::Place* p : {&step.before, &step.after}) {
+        if (!p->sheet || p->sheet->Deleted() || (p == &step.after && step.after.sheet == step.before.sheet &&
+                                                 step.after.areas == step.before.areas))
+            continue;
+        places.push_back(p);
+        app_->FireSheetChange(*p->sheet, Range(*p->sheet, p->areas));
+    }
+    FireElsewhere(*app_, opposite, places, stood);
     const Step::Place& shown = back ? step.before : step.after;
     if (shown.sheet && shown.selected && !shown.sheet->Deleted()) place_ = Range(*shown.sheet, shown.areas);
+    if (Worksheet* active = back ? step.activeBefore : step.activeAfter; active && !active->Deleted())
+        active->Activate();
+}
+
+bool UndoList::Turn(std::deque<StepPtr>& from, std::deque<StepPtr>& to, bool back) {
+    if (Stale()) Clear();
+    if (from.empty()) return false;
+    place_ = Range();
+    // The step's place on the other list is taken first, so that once the
+    // step is turned nothing is left that could fail.
+    to.emplace_back();
+    Step& step = *from.back();
+    auto opposite = std::make_unique<qelxl::EditRecord>();
+    ChangeMark now;
+    try {
+        Turn(step, back, *opposite);
+        now = Now();
+    } catch (const std::bad_alloc&) {
+        to.pop_back();
+        place_ = Range();
+        // Turned partway: what it wrote goes back, and the step waits as it
+        // did, or neither list describes the workbook any more.
+        if (!PutBack(*opposite)) {
+            Clear();
+            throw;
+        }
+        mark_ = Now();
+        throw;
+    } catch (...) {
+        to.pop_back();
+        // An engine's refusal, which would come again: nothing is kept.
+        PutBack(*opposite);
+        Clear();
+        throw;
+    }
+    step.record = std::move(opposite);
+    to.back() = std::move(from.back());
+    from.pop_back();
+    mark_ = std::move(now);
+    return true;
 }
 
 bool UndoList::Undo() {
-    if (Stale()) Clear();
-    if (undo_.empty()) return false;
-    StepPtr step = std::move(undo_.back());
-    undo_.pop_back();
-    place_ = Range();
-    try {
-        Turn(*step, true);
-    } catch (...) {
-        // Half put back: neither list describes the workbook any more.
-        Clear();
-        throw;
-    }
-    redo_.push_back(std::move(step));
-    mark_ = Now();
-    return true;
+    return Turn(undo_, redo_, true);
 }
 
 bool UndoList::Redo() {
-    if (Stale()) Clear();
-    if (redo_.empty()) return false;
-    StepPtr step = std::move(redo_.back());
-    redo_.pop_back();
-    place_ = Range();
-    try {
-        Turn(*step, false);
-    } catch (...) {
-        Clear();
-        throw;
-    }
-    undo_.push_back(std::move(step));
-    mark_ = Now();
-    return true;
+    return Turn(redo_, undo_, false);
 }
 
 bool UndoList::Stale() const {

@@ -19,6 +19,10 @@
 #include <optional>
 #include <string>
 
+namespace qelxl {
+class EditRecord;
+}
+
 namespace qelWorkbench::app {
 
 class UndoList {
@@ -69,8 +73,9 @@ public:
     std::string RedoCaption() const;
     std::size_t UndoCount() const { return undo_.size(); }
     std::size_t RedoCount() const { return redo_.size(); }
-    // Takes back the last step (or makes the last undone one again). An
-    // engine refusal clears both lists and is raised as qel::Error.
+    // Takes back the last step (or makes the last undone one again), whole
+    // or not at all: an engine refusal or memory running out partway puts
+    // back what it wrote, leaves the lists as they were and is raised.
     bool Undo();
     bool Redo();
     void Clear();
@@ -97,9 +102,11 @@ public:
     };
 
 private:
-    // Writes back the step's record, keeping what that overwrites as its
-    // record for the other direction.
-    void Turn(Step& step, bool back);
+    // Writes back the step's record, keeping what that overwrites in
+    // `opposite`, the record for the other direction.
+    void Turn(Step& step, bool back, qelxl::EditRecord& opposite);
+    // Turns the last step of `from` and moves it to `to`, whole or not at all.
+    bool Turn(std::deque<StepPtr>& from, std::deque<StepPtr>& to, bool back);
     qelxl::Application* app_;
     ChangeMark mark_;
     mutable std::optional<ChangeMark> still_;

@@ -16,6 +16,7 @@
 // allocation alone, to follow up one a sweep found. QEL_OOM_CALLERS=all fails
 // Qt's own allocations too (failing_allocations.h); QEL_OOM_KINDS=a,b runs
 // those kinds alone.
+#include "UndoList.h"
 #include "saved_parts.h"
 #include "undo_fixture.h"
 
@@ -397,6 +398,34 @@ const std::vector<CommandKind>& Kinds() {
              Choose(s, "Edit.Undo");
          },
          {Menu("Edit.Redo")}},
+        {"UndoDeleteSheet",
+         [](Session& s) {
+             const long sheets = s.book->Worksheets().Count();
+             Choose(s, "Edit.DeleteSheet");
+             ASSERT_EQ(s.book->Worksheets().Count(), sheets - 1);
+         },
+         {Menu("Edit.Undo")}},
+        // The methods' commands, whose code traps its own errors.
+        {"QFDInsertRows",
+         [](Session& s) {
+             s.NewMethodSheet("QFD", "House", 3, 3);
+             s.Select("D10");
+         },
+         {Menu("Tavrin.InsertRow")},
+         Measure::Book,
+         "D9"},
+        {"FMEAInsertRows",
+         [](Session& s) {
+             Choose(s, "FMEA.NewWorksheet");
+             s.Select("C12:C13");
+         },
+         {Menu("FMEA.InsertRow")}},
+        {"FMEAColourRisk",
+         [](Session& s) {
+             Choose(s, "FMEA.NewWorksheet");
+             Choose(s, "FMEA.InsertRow");
+         },
+         {Menu("FMEA.AddRPNColor")}},
         {"Find", [](Session&) {}, {Menu("Edit.Find")}},
         {"Replace", [](Session&) {}, {Menu("Edit.Replace")}},
         {"ReplaceAll", [](Session& s) { ReplaceWith(s, "A3", "A2"); }, {{[](Session& s) {
@@ -819,6 +848,107 @@ TEST(WorkbookSave, LeavesTheOldFileOrIsDoneWholeWhenMemoryRunsOut) {
     }
     EXPECT_GT(failed, 0) << "memory never ran out inside the save";
 }
+
+// A step of the undo list taken back or made again with memory running out
+// at each of its allocations in turn, where no room is kept back for it: the
+// workbook is left as it was, the step waiting as it did, or as the step
+// leaves it.
+struct Turn {
+    const char* name;
+    qelWorkbench::app::EditScope::Kind kind;
+    const char* area;
+    std::function<void(qelxl::Worksheet&)> edit;
+    bool redo;
+};
+
+void PrintTo(const Turn& t, std::ostream* out) {
+    *out << t.name;
+}
+
+const Turn kTurns[] = {
+    {"UndoDeleteSheet", qelWorkbench::app::EditScope::Kind::Sheets, "A1", [](qelxl::Worksheet& ws) { ws.Delete(); },
+     false},
+    {"RedoDeleteColumns", qelWorkbench::app::EditScope::Kind::DeleteColumns, "B:C",
+     [](qelxl::Worksheet& ws) { ws.Range("B:C").Delete(qelxl::xlShiftToLeft); }, true},
+};
+
+class UndoListTurn : public ::testing::TestWithParam<Turn> {};
+
+TEST_P(UndoListTurn, IsWholeOrNotAtAllWhenMemoryRunsOut) {
+    const Turn& t = GetParam();
+    hosttest::TestHome home;
+    struct Made {
+        qelxl::Application app;
+        qelxl::Workbook* book = nullptr;
+        std::unique_ptr<qelWorkbench::app::UndoList> list;
+        bool Turn(bool redo) { return redo ? list->Redo() : list->Undo(); }
+    };
+    // Two sheets reading each other, the step made (and for a redo undone).
+    auto make = [&](Made& m) {
+        m.book = &m.app.Workbooks().Add();
+        qelxl::Worksheet& s1 = m.book->Worksheets().Item(1);
+        s1.Range("A1:D3").SetValues({{1.0, 2.0, 3.0, 4.0}, {5.0, 6.0, 7.0, 8.0}, {9.0, 10.0, 11.0, 12.0}});
+        s1.Range("E1").SetFormula("=SUM(A1:D1)");
+        s1.Range("C2").SetValue(qel::Variant("text"));
+        qelxl::Worksheet& s2 = m.book->Worksheets().Add(nullptr, &s1);
+        s2.Range("A1").SetFormula("=Sheet1!D3*2");
+        s2.Range("A2").SetFormula("=SUM(Sheet1!A1:E3)");
+        s1.Range("F1").SetFormula("=Sheet2!A2+1");
+        s1.Activate();
+        m.list = std::make_unique<qelWorkbench::app::UndoList>(m.app);
+        qelWorkbench::app::UndoList::StepPtr step = m.list->Begin({t.kind, s1.Range(t.area), t.name});
+        t.edit(s1);
+        ASSERT_EQ(m.list->Keep(std::move(step)), qelWorkbench::app::UndoList::Kept::Yes);
+        if (t.redo) {
+            ASSERT_TRUE(m.list->Undo());
+        }
+    };
+    const std::string file = (home.Path() / "book.xlsx").string();
+    long count = 0;
+    std::optional<SavedParts> done;
+    {
+        Made m;
+        make(m);
+        {
+            AllocationCount counting;
+            ASSERT_TRUE(m.Turn(t.redo));
+            count = counting.Counted();
+        }
+        done = SaveParts(*m.book, file);
+    }
+    ASSERT_GT(count, 0);
+    long refused = 0;
+    // Thirty points a step in CI, more as the sweep asks.
+    for (long n : Sample(count, std::max(PointsPerKind(), 30L))) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        Made m;
+        make(m);
+        const SavedParts before = SaveParts(*m.book, file);
+        bool ranOut = false;
+        {
+            AllocationCount failing(n);
+            try {
+                m.Turn(t.redo);
+            } catch (const std::bad_alloc&) {
+                ranOut = true;
+            }
+        }
+        if (!ranOut) {
+            EXPECT_EQ(PartDifferences(*done, SaveParts(*m.book, file)), std::vector<std::string>{});
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(PartDifferences(before, SaveParts(*m.book, file)), std::vector<std::string>{});
+        // The step waits as it did, and goes in whole when taken again.
+        ASSERT_TRUE(t.redo ? m.list->CanRedo() : m.list->CanUndo());
+        ASSERT_TRUE(m.Turn(t.redo));
+        EXPECT_EQ(PartDifferences(*done, SaveParts(*m.book, file)), std::vector<std::string>{});
+    }
+    EXPECT_GT(refused, 0) << "memory never ran out inside the step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, UndoListTurn, ::testing::ValuesIn(kTurns),
+                         [](const ::testing::TestParamInfo<Turn>& i) { return std::string(i.param.name); });
 
 // Memory running out inside Qt's own code while Find and Replace is built and
 // shown, where an allocation that failed would leave a control half made in

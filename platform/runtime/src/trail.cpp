@@ -1,5 +1,8 @@
 #include "qel/trail.h"
 
+#include <new>
+#include <utility>
+
 namespace qel {
 
 std::string Trail::Procedure() const {
@@ -17,6 +20,37 @@ Error Trail::Caught() const {
 
 void Trail::PassOn() const {
     throw Caught();
+}
+
+namespace {
+// Code runs on the GUI thread, one command at a time.
+OutOfMemoryHeld* g_held = nullptr;
+} // namespace
+
+OutOfMemoryHeld::OutOfMemoryHeld() noexcept : outer_(std::exchange(g_held, this)) {}
+
+OutOfMemoryHeld::~OutOfMemoryHeld() {
+    g_held = outer_;
+}
+
+bool OutOfMemoryHeld::Note(const Error& error) noexcept {
+    if (!g_held || error.Number() != vb::OutOfMemory) return false;
+    g_held->met_ = true;
+    return true;
+}
+
+bool OutOfMemoryHeld::NoteCaught() noexcept {
+    if (!g_held) return false;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        g_held->met_ = true;
+        return true;
+    } catch (const Error& error) {
+        return Note(error);
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace qel

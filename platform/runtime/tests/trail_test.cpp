@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,6 +138,32 @@ TEST(Trail, NamedHelpersDropErrorsOnPurpose) {
     EXPECT_TRUE(qel::Succeeds([] {}));
     EXPECT_FALSE(qel::Succeeds([] { qel::RaiseRuntime(qel::vb::TypeMismatch); }));
     EXPECT_FALSE(qel::Succeeds([] { throw std::bad_alloc(); }));
+}
+
+// Memory running out that code carries on from is noted by the innermost
+// hold living then, and only by it; other errors dropped are not.
+TEST(Trail, MemoryRunningOutDroppedIsNotedWhereHeld) {
+    const std::vector<std::pair<std::function<void()>, bool>> drops = {
+        {[] { qel::ResumeNext([] { throw std::bad_alloc(); }); }, true},
+        {[] { qel::ResumeNext([] { qel::RaiseRuntime(qel::vb::OutOfMemory); }); }, true},
+        {[] { (void)qel::Succeeds([] { throw std::bad_alloc(); }); }, true},
+        {[] { qel::ResumeNext([] { qel::RaiseRuntime(qel::vb::Overflow); }); }, false},
+        {[] { qel::ResumeNext([] { throw std::runtime_error("other"); }); }, false},
+    };
+    for (size_t i = 0; i < drops.size(); ++i) {
+        SCOPED_TRACE("drop " + std::to_string(i));
+        qel::OutOfMemoryHeld outer;
+        {
+            qel::OutOfMemoryHeld inner;
+            drops[i].first();
+            EXPECT_EQ(inner.Met(), drops[i].second);
+        }
+        EXPECT_FALSE(outer.Met());
+        drops[i].first();
+        EXPECT_EQ(outer.Met(), drops[i].second);
+    }
+    // With none held, nothing is noted.
+    EXPECT_FALSE(qel::OutOfMemoryHeld::Note(qel::Error(qel::vb::OutOfMemory, "qeltest", "Out of memory")));
 }
 
 } // namespace

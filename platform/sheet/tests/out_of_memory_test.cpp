@@ -3,9 +3,13 @@
 // inserted or deleted whole or not at all (the line maps, the cells and
 // texts, the line attributes and the sums of line sizes read as before); a
 // new workbook or worksheet is made whole or not at all; and a calculation
-// stopped partway leaves the next one to finish it.
+// stopped partway leaves the next one to finish it. Cells written under an
+// edit's record that run out of memory partway are given back whole by the
+// record.
 #include "book.h"
 #include "store/store.h"
+
+#include "qel/sheet/editrecord.h"
 
 #include "failing_allocations.h"
 
@@ -263,6 +267,132 @@ TEST(Calculation, StoppedByMemoryRunningOutIsFinishedByTheNext) {
     }
     EXPECT_GT(stopped, 0) << "memory never ran out inside the calculation";
 }
+
+// The cells of both sheets as formulas and values.
+std::vector<std::string> CellsOf(sheettest::Book& b) {
+    std::vector<std::string> out;
+    for (qelxl::Worksheet* ws : {&b.ws, &b.other})
+        for (long r = 1; r <= 12; ++r)
+            for (long c = 1; c <= 6; ++c) {
+                qelxl::Range cell = ws->Cells(r, c);
+                const qelxl::Variant v = cell.Value();
+                const std::string value = v.IsString() ? "\"" + v.AsString() + "\""
+                                          : v.IsError() ? qel::CellErrorText(v.AsError())
+                                          : v.IsDouble() ? std::to_string(v.AsDouble())
+                                                         : "";
+                out.push_back(ws->GetName() + " " + cell.Address(false, false) + " " + cell.Formula() + " = " + value);
+            }
+    return out;
+}
+
+// Numbers, texts and formulas over a block, one of them reading the other sheet.
+void FillCells(sheettest::Book& b) {
+    for (long r = 1; r <= 10; ++r)
+        for (long c = 1; c <= 4; ++c)
+            if ((r + c) % 4 == 0)
+                b.ws.Cells(r, c).SetValue(qelxl::Variant("t" + std::to_string(r * 10 + c)));
+            else
+                b.ws.Cells(r, c).SetValue(static_cast<double>(r * 10 + c));
+    b.ws.Range("E1").SetFormula("=SUM(A1:D10)");
+    b.ws.Range("E2").SetFormula("=A1*2");
+    b.other.Range("A1").SetFormula("=Sheet1!E1+Sheet1!B3");
+    b.app.Calculate();
+}
+
+struct CellWrite {
+    const char* name;
+    // Made once before, under a record of its own (the edit an undo takes back).
+    std::function<void(sheettest::Book&)> before;
+    // The writes under the record memory runs out in: given the record of `before`.
+    std::function<void(sheettest::Book&, qelxl::EditRecord&)> write;
+};
+
+const CellWrite kWrites[] = {
+    {"ClearContents", {}, [](sheettest::Book& b, qelxl::EditRecord&) { b.ws.Range("A1:E8").ClearContents(); }},
+    {"Values", {},
+     [](sheettest::Book& b, qelxl::EditRecord&) {
+         for (long r = 1; r <= 6; ++r)
+             b.ws.Cells(r, 2).SetValue(qelxl::Variant("new " + std::to_string(r)));
+         b.ws.Range("E2").SetFormula("=B2&\"!\"");
+     }},
+    {"UndoOfClearContents", [](sheettest::Book& b) { b.ws.Range("A1:E8").ClearContents(); },
+     [](sheettest::Book&, qelxl::EditRecord& made) { made.Undo(); }},
+};
+
+void PrintTo(const CellWrite& w, std::ostream* out) {
+    *out << w.name;
+}
+
+class CellWrites : public ::testing::TestWithParam<CellWrite> {};
+
+// Memory running out at each allocation of the writes in turn: the writes
+// stop with the error (nothing on the way out ends the program), and the
+// record given back leaves the cells as they were; the calculation goes on.
+TEST_P(CellWrites, StopPartwayAndTheirRecordGivesThemBackWhenMemoryRunsOut) {
+    const CellWrite& w = GetParam();
+    auto make = [&](sheettest::Book& b, qelxl::EditRecord& made) {
+        FillCells(b);
+        if (!w.before) return;
+        const qelxl::Recorded recording(&made);
+        w.before(b);
+    };
+    long count = 0;
+    std::vector<std::string> done;
+    {
+        sheettest::Book b;
+        qelxl::EditRecord made, record;
+        make(b, made);
+        {
+            const qelxl::Recorded recording(&record);
+            AllocationCount counting;
+            w.write(b, made);
+            count = counting.Counted();
+        }
+        done = CellsOf(b);
+    }
+    ASSERT_GT(count, 0);
+    long refused = 0;
+    for (long n = 1; n <= count; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        sheettest::Book b;
+        qelxl::EditRecord made, record;
+        make(b, made);
+        const std::vector<std::string> before = CellsOf(b);
+        bool ranOut = false;
+        {
+            const qelxl::Recorded recording(&record);
+            AllocationCount failing(n);
+            try {
+                w.write(b, made);
+            } catch (const std::bad_alloc&) {
+                ranOut = true;
+            }
+        }
+        refused += ranOut;
+        if (!ranOut) {
+            EXPECT_EQ(CellsOf(b), done);
+            continue;
+        }
+        {
+            const qelxl::Recorded none(nullptr);
+            record.Undo();
+        }
+        EXPECT_EQ(CellsOf(b), before);
+        // The calculation goes on as where memory never ran out.
+        sheettest::Book fresh;
+        qelxl::EditRecord freshMade;
+        make(fresh, freshMade);
+        for (sheettest::Book* book : {&b, &fresh}) {
+            book->ws.Range("B1").SetValue(1000.0);
+            book->app.Calculate();
+        }
+        EXPECT_EQ(CellsOf(b), CellsOf(fresh));
+    }
+    EXPECT_GT(refused, 0) << "memory never ran out inside the writes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, CellWrites, ::testing::ValuesIn(kWrites),
+                         [](const ::testing::TestParamInfo<CellWrite>& i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace storelines

@@ -59,15 +59,40 @@ private:
     long step_ = -1; // none marked
 };
 
+// While one lives, memory running out that code traps and carries on from
+// (a command's trap handing the error over, a ResumeNext dropping it) is
+// noted here: the program that runs the code as one edit gives back what it
+// wrote and tells what became of it. They nest; the innermost notes.
+class OutOfMemoryHeld {
+public:
+    OutOfMemoryHeld() noexcept;
+    ~OutOfMemoryHeld();
+    OutOfMemoryHeld(const OutOfMemoryHeld&) = delete;
+    OutOfMemoryHeld& operator=(const OutOfMemoryHeld&) = delete;
+
+    // Whether memory ran out since it began.
+    bool Met() const noexcept { return met_; }
+
+    // Whether `error` is memory running out and one is held: it is noted.
+    static bool Note(const Error& error) noexcept;
+    // The same for the error in flight, inside a catch block.
+    static bool NoteCaught() noexcept;
+
+private:
+    OutOfMemoryHeld* outer_;
+    bool met_ = false;
+};
+
 // Runs `statement` and carries on whatever it raised: the original's "on error
 // resume next" for one statement, used where a failure must not stop what
 // follows (a clean-up step, a best-effort read for a message). The error is
-// dropped.
+// dropped, memory running out noted where it is held.
 template <class F> void ResumeNext(F&& statement) noexcept {
     try {
         statement();
     } catch (...) {
         // Dropped on purpose: see above.
+        OutOfMemoryHeld::NoteCaught();
     }
 }
 

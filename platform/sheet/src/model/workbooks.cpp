@@ -218,36 +218,39 @@ void Workbook::CloseNow() {
 
 void Workbook::RemoveSheet(Worksheet& ws) {
     engine_->SheetDeleted(ws);
-    size_t at = 0;
-    for (size_t i = 0; i < sheets_.size(); ++i)
-        if (sheets_[i].get() == &ws) {
-            at = i;
-            retired_.push_back(std::move(sheets_[i]));
-            sheets_.erase(sheets_.begin() + static_cast<long>(i));
-            break;
-        }
-    ws.Store().deleted = true;
-    ws.deleted_ = true;
-    if (active_ == &ws) active_ = sheets_.empty() ? nullptr : sheets_.front().get();
-    if (!app_->clipboard_.IsNothing() && &app_->clipboard_.Parent() == &ws) app_->clipboard_ = Range();
-    ++engine_->bookWrites;
+    const auto it = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& s) { return s.get() == &ws; });
+    const size_t at = it == sheets_.end() ? 0 : static_cast<size_t>(it - sheets_.begin());
+    // The room and the record's entry first (it puts back only a sheet that
+    // went): the sheet goes whole or not at all.
+    retired_.reserve(retired_.size() + 1);
     if (Record* record = Record::Open()) {
         // The record holds the sheet and what it holds.
         long cells = 0;
         ws.Store().ForEach([&](long, long, const Cell&) { ++cells; });
         record->Add([this, &ws, at] { PutSheetBack(ws, at); }, cells);
     }
+    if (it != sheets_.end()) {
+        retired_.push_back(std::move(*it));
+        sheets_.erase(it);
+    }
+    ws.Store().deleted = true;
+    ws.deleted_ = true;
+    if (active_ == &ws) active_ = sheets_.empty() ? nullptr : sheets_.front().get();
+    if (!app_->clipboard_.IsNothing() && &app_->clipboard_.Parent() == &ws) app_->clipboard_ = Range();
+    ++engine_->bookWrites;
 }
 
 void Workbook::PutSheetBack(Worksheet& ws, size_t at) {
     auto it = std::find_if(retired_.begin(), retired_.end(), [&](const auto& s) { return s.get() == &ws; });
     if (it == retired_.end()) return;
+    // As RemoveSheet: the room and the entry first.
+    sheets_.reserve(sheets_.size() + 1);
+    if (Record* record = Record::Open()) record->Add([this, &ws] { RemoveSheet(ws); });
     sheets_.insert(sheets_.begin() + static_cast<long>(std::min(at, sheets_.size())), std::move(*it));
     retired_.erase(it);
     ws.Store().deleted = false;
     ws.deleted_ = false;
     ++engine_->bookWrites;
-    if (Record* record = Record::Open()) record->Add([this, &ws] { RemoveSheet(ws); });
 }
 
 void Workbook::PutSheetAt(Worksheet& ws, size_t at) {

@@ -5,6 +5,8 @@
 #include "recalc/recalc.h"
 #include "store/record.h"
 
+#include "qel/reserve.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -271,6 +273,9 @@ void RecalcState::PutFormulas(const std::vector<CodeWas>& codes, const std::vect
     std::vector<int> users;
     if (!put.empty()) graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
     const std::unordered_set<int> rewritten(fids.begin(), fids.end());
+    // Formulas out of the graph and not yet back in could neither be put
+    // back nor calculated: from here on the room kept back is used.
+    const qel::Reserve::Use whole;
     for (int fid : rewritten)
         if (fid >= 0) graph.Unhook(fid);
     for (int fid : users)
