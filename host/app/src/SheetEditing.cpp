@@ -258,6 +258,11 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
     case Qt::Key_Escape:
         CancelEdit();
         return true;
+    case Qt::Key_F2:
+        // F2 switches between entering (the arrows enter, or point in a
+        // formula) and editing (they move the caret in the text).
+        typedEdit_ = !typedEdit_;
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Alt+Enter starts a new line in the cell; the entry goes on.

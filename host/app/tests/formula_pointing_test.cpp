@@ -45,7 +45,8 @@ void PrintTo(const PointingCase& c, std::ostream* os) {
 }
 
 const KeyStep kLeft{{}, Qt::Key_Left}, kRight{{}, Qt::Key_Right}, kUp{{}, Qt::Key_Up}, kDown{{}, Qt::Key_Down};
-const KeyStep kShiftLeft{{}, Qt::Key_Left, Qt::ShiftModifier}, kShiftUp{{}, Qt::Key_Up, Qt::ShiftModifier},
+const KeyStep kShiftLeft{{}, Qt::Key_Left, Qt::ShiftModifier}, kShiftRight{{}, Qt::Key_Right, Qt::ShiftModifier},
+    kShiftUp{{}, Qt::Key_Up, Qt::ShiftModifier},
     kShiftDown{{}, Qt::Key_Down, Qt::ShiftModifier};
 
 const PointingCase kPointing[] = {
@@ -56,6 +57,15 @@ const PointingCase kPointing[] = {
     {"ElsewhereTheArrowsMoveTheCaret", "E6", "", {{"=D1+2"}, kLeft, kLeft, kLeft, {"5"}}, "=D51+2", ""},
     {"AfterF2TheArrowsMoveTheCaret", "E7", "=D1*2", {{{}, Qt::Key_F2}, kLeft, kLeft, {"0"}}, "=D10*2", ""},
     {"ATextIsEnteredByAnArrow", "E8", "", {{"ab"}, kRight}, "ab", "", true},
+    {"F2WhileTypingEditsTheEntry", "D12", "",
+     {{"abcdef"}, {{}, Qt::Key_F2}, {{}, Qt::Key_Home}, kShiftRight, kShiftRight, {"XY"}, {{}, Qt::Key_End}, {"!"}},
+     "XYcdef!", ""},
+    {"F2AgainEntersOnceMore", "E8", "", {{"ab"}, {{}, Qt::Key_F2}, kLeft, {"c"}, {{}, Qt::Key_F2}, kRight}, "acb",
+     "", true},
+    {"F2InAFormulaThenArrowsMoveTheCaret", "E5", "",
+     {{"=1+"}, {{}, Qt::Key_F2}, kLeft, kLeft, {"5"}, {{}, Qt::Key_End}, {"3"}}, "=51+3", ""},
+    {"F2TwiceInAFormulaPointsAgain", "E1", "", {{"="}, {{}, Qt::Key_F2}, {{}, Qt::Key_F2}, kLeft, {"+1"}}, "=D1+1",
+     ""},
     {"ShiftStretchesARangeFromThePointedCell", "E5", "", {{"=SUM("}, kUp, kUp, kUp, kShiftDown, kShiftDown, {")"}},
      "=SUM(E2:E4)", ""},
     {"ARangeStretchedUpAndLeftReadsFromItsTopLeft", "E5", "", {{"="}, kLeft, kShiftUp, kShiftLeft}, "=C4:D5",

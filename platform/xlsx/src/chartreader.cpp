@@ -26,6 +26,37 @@ std::string ValOf(const pugi::xml_node& parent, std::string_view child) {
     return Child(parent, child).attribute("val").value();
 }
 
+// Whether a series' labels show the texts of its range of label cells.
+bool ShowsLabelRange(const pugi::xml_node& dLbls) {
+    for (pugi::xml_node ext : Children(Child(dLbls, "extLst"), "ext"))
+        for (pugi::xml_node n : ext.children())
+            if (Local(n) == "showDataLabelsRange") return n.attribute("val").as_bool();
+    return false;
+}
+
+// The labels the series' points take from cells, among the chart's other
+// references: a point's label whose text is a reference (unless deleted),
+// and the series' range of label cells where its labels show it.
+void ReadCellLabels(Chart& c, const std::vector<pugi::xml_node>& series, const std::vector<pugi::xml_node>& others) {
+    for (size_t i = 0; i < others.size(); ++i) {
+        pugi::xml_node label, range;
+        for (pugi::xml_node n = others[i].parent(); n; n = n.parent()) {
+            const std::string_view kind = Local(n);
+            if (kind == "dLbl") label = n;
+            if (kind == "datalabelsRange") range = n;
+            if (kind != "ser") continue;
+            const auto at = std::find(series.begin(), series.end(), n);
+            if (at == series.end()) break;
+            Series& s = c.SeriesCollection(static_cast<long>(at - series.begin()) + 1);
+            if (label && !Child(label, "delete").attribute("val").as_bool())
+                s.CellLabels.push_back({Child(label, "idx").attribute("val").as_int(), i});
+            else if (range && ShowsLabelRange(Child(n, "dLbls")))
+                s.CellLabels.push_back({-1, i});
+            break;
+        }
+    }
+}
+
 std::string RichText(const pugi::xml_node& title) {
     std::string out;
     bool first = true;
@@ -251,6 +282,7 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, long index, const std::string& p
         if (others.title) c.TitleSource = ctx.Here(others.title.text().get());
         for (pugi::xml_node f : others.others)
             c.References.push_back(ctx.Here(f.text().get()));
+        ReadCellLabels(c, series, others.others);
         ApplyFrame(c.ChartArea, ReadSpPr(Child(space, "spPr"), ctx.theme));
         ApplyFrame(c.PlotArea, ReadSpPr(Child(plot, "spPr"), ctx.theme));
         if (pugi::xml_node m = Child(Child(plot, "layout"), "manualLayout")) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qel::xlsx::detail {
 
@@ -517,14 +518,18 @@ StyleReader::StyleReader() {
 
 StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
     if (auto ic = Child(Child(sheet, "colors"), "indexedColors")) {
-        size_t i = 0;
-        for (pugi::xml_node c : Children(ic, "rgbColor")) {
+        const std::vector<pugi::xml_node> list = Children(ic, "rgbColor");
+        // The whole table (64) starts at index 0. A list of 56 is the
+        // palette alone, whose first entry is index 8: the eight before it
+        // are fixed, as the older binary format's palette of 56 begins at 8,
+        // and LibreOffice writes its palette so. Another shorter list
+        // changes the first colours only.
+        size_t i = list.size() == 56 ? 8 : 0;
+        for (pugi::xml_node c : list) {
             if (i >= indexed_.colors.size()) break;
             if (auto rgb = ParseRgb(c.attribute("rgb").value())) indexed_.colors[i] = *rgb;
             ++i;
         }
-        // A shorter list changes the first colours only; past the eight
-        // fixed ones it changes the palette.
         hasPalette_ = i > 8;
     }
     std::map<long, std::string> numFmts;

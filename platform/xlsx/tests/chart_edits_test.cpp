@@ -94,9 +94,12 @@ struct TitleEdit {
     const char* name;
     std::function<void(Workbook&)> edit;
     // The title's, the first label's, the series' name, categories and
-    // values, the labels' range, as the part orders them; the title shown.
+    // values, the labels' range, as the part orders them; the title shown,
+    // and the labels the points show (the first point's own; the file does
+    // not show the range).
     std::vector<std::string> refs;
     std::string shown;
+    std::vector<std::string> labels;
 };
 
 void PrintTo(const ChartKind& k, std::ostream* os) {
@@ -115,16 +118,19 @@ const TitleEdit kTitleEdits[] = {
     {"RowInsertedAbove",
      [](Workbook& b) { b.Worksheets().Item("Data").Range("1:1").Insert(); },
      {"Data!$A$2", "Data!$B$2", "Data!$C$3", "Data!$A$3:$A$5", "Data!$B$3:$B$5", "Data!$C$3:$C$5"},
-     "Pump flows"},
+     "Pump flows",
+     {"Jan: 10"}},
     {"SheetRenamed",
      [](Workbook& b) { b.Worksheets().Item("Data").SetName("Figures"); },
      {"Figures!$A$1", "Figures!$B$1", "Figures!$C$2", "Figures!$A$2:$A$4", "Figures!$B$2:$B$4",
       "Figures!$C$2:$C$4"},
-     "Pump flows"},
+     "Pump flows",
+     {"Jan: 10"}},
     {"SheetDeleted",
      [](Workbook& b) { b.Worksheets().Item("Data").Delete(); },
      {"#REF!", "#REF!", "#REF!", "#REF!", "#REF!", "#REF!"},
-     ""},
+     "",
+     {}},
 };
 
 class ChartTitlesAndLabels : public ::testing::TestWithParam<std::tuple<ChartKind, TitleEdit>> {};
@@ -139,7 +145,12 @@ TEST_P(ChartTitlesAndLabels, FollowTheirCellsAsTheSeriesDo) {
     Worksheet& charts = book.Worksheets().Item("Charts");
     ASSERT_EQ(charts.ChartObjects().Count(), 1) << "the chart was not read as a chart of its kind";
     e.edit(book);
-    EXPECT_EQ(charts.ChartObjects().Item(1L).Chart().TitleText(), e.shown);
+    const Chart& chart = charts.ChartObjects().Item(1L).Chart();
+    EXPECT_EQ(chart.TitleText(), e.shown);
+    const ChartData shows = chart.Data();
+    EXPECT_EQ(shows.title, e.shown);
+    ASSERT_EQ(shows.series.size(), 1u);
+    EXPECT_EQ(shows.series[0].labels, e.labels);
     const std::string saved = KeptFile("chart-" + name + "-edited.xlsx");
     xl::saveWorkbook(book, saved);
     std::vector<std::string> refs = ChartRefs(saved);

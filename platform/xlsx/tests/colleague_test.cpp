@@ -9,11 +9,13 @@
 #include "parts.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/useractions.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "qel_test_paths.h"
 
@@ -21,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -351,17 +354,22 @@ std::vector<Rewrite> Rewrites(const xlsxtest::PackageView& before) {
          [](const std::string&, const std::string& l) {
              return Has(l, "styleSheet/cellStyles") && !Has(l, "cellStyle ") ? Without(l, {"count"}) : l;
          }},
+        // A list of 56 is the palette alone, from index 8: written whole,
+        // after the fixed eight, its entries stand 8 places on (which
+        // PaletteOf compares).
         {"the palette",
-         [](const std::string&, const std::string& l) {
+         [colours](const std::string&, const std::string& l) {
              static const std::regex first("rgbColor\\[[0-7]\\]");
+             if (colours == 56 && Has(l, "indexedColors/rgbColor[")) return std::string();
              return std::regex_search(l, first) ? Without(l, {"rgb"}) : l;
          },
          [colours](const std::string&, const std::string& l) {
              static const std::regex number("rgbColor\\[([0-9]+)\\]");
              std::smatch m;
              if (!std::regex_search(l, m, number)) return l;
-             if (std::stoul(m[1]) >= colours) return std::string();
-             return std::stoul(m[1]) < 8 ? Without(l, {"rgb"}) : l;
+             const size_t index = std::stoul(m[1]);
+             if (colours == 56 || index >= colours) return std::string();
+             return index < 8 ? Without(l, {"rgb"}) : l;
          }},
         {"code names",
          {},
@@ -479,10 +487,46 @@ std::vector<std::string> Unexplained(const xlsxtest::PackageView& before,
     return out;
 }
 
+// The colours of a file's indexed list, in its order.
+std::vector<std::string> PaletteOf(const std::string& file) {
+    pugi::xml_document doc;
+    const std::string xml = xlsxtest::PackagePart(file, "xl/styles.xml");
+    doc.load_string(xml.c_str());
+    std::vector<std::string> out;
+    for (const pugi::xpath_node& c : doc.select_nodes("//*[local-name()='indexedColors']/*[local-name()='rgbColor']"))
+        out.emplace_back(c.node().attribute("rgb").value());
+    return out;
+}
+
 TEST_P(Colleague, ComesBackPartByPartButForWhatASaveWritesAnew) {
     Typed t(GetParam());
     xlsxtest::PackageView before(t.original), after(t.path);
     EXPECT_EQ(xlsxtest::Lines(Unexplained(before, after)), "");
+    // A palette of 56 comes back as the whole table's last 56.
+    const std::vector<std::string> was = PaletteOf(t.original), is = PaletteOf(t.path);
+    if (was.size() == 56) {
+        ASSERT_EQ(is.size(), 64u);
+        EXPECT_EQ(std::vector<std::string>(is.begin() + 8, is.end()), was);
+    }
+}
+
+// LibreOffice writes its palette of 56 (data/make_lo_palette.py made the
+// file, three entries fitted to its cells' colours): the first entry is
+// index 8, so each entry is the palette's colour of that number less 7.
+TEST(ColleaguePalette, ALibreOfficeListOf56IsThePaletteFromIndex8) {
+    Application app;
+    Workbook& book = xl::openWorkbook(app, Data("lo_palette.xlsx"));
+    const struct {
+        long index, rgb;
+    } kEntries[] = {{1, RGB(0, 0, 0)},          {2, RGB(255, 255, 255)},   {3, RGB(0xC8, 0x10, 0x2E)},
+                    {5, RGB(0, 0, 255)},        {10, RGB(0, 128, 0)},      {14, RGB(0x1F, 0x6E, 0x43)},
+                    {19, RGB(0xF2, 0xE6, 0xC9)}, {56, RGB(0x33, 0x33, 0x33)}};
+    for (const auto& e : kEntries)
+        EXPECT_EQ(book.Palette().Colors(e.index), e.rgb) << "entry " << e.index;
+    // What a method command names by index is what the palette shows.
+    Range cell = book.Worksheets().Item(1L).Range("D2");
+    cell.Interior().SetColorIndex(2);
+    EXPECT_EQ(cell.Interior().Color(), std::optional<long>(RGB(255, 255, 255)));
 }
 
 // A workbook whose charts cache every part they read (on a chart sheet too)

@@ -192,9 +192,37 @@ ChartData Chart::Data() const {
         if (auto p = SplitSeries(s->formula_); p && !p->categories.empty())
             line.xs = s->Resolve(p->categories);
         line.name = s->Name();
+        line.labels = CellLabelTexts(*s);
         data.series.push_back(std::move(line));
     }
+    if (HasTitle) data.title = TitleText();
     return data;
+}
+
+std::vector<std::string> Chart::CellLabelTexts(const Series& s) const {
+    std::vector<std::string> out;
+    auto put = [&](size_t point, std::string text) {
+        if (out.size() <= point) out.resize(point + 1);
+        out[point] = std::move(text);
+    };
+    // The range's labels first: a point's own stands over its one.
+    for (bool own : {false, true})
+        for (const Series::CellLabel& l : s.CellLabels) {
+            if ((l.point >= 0) != own || l.reference >= References.size()) continue;
+            const std::optional<Range> cells = SeriesRange(*book_, References[l.reference]);
+            if (!cells) continue;
+            if (own) {
+                put(static_cast<size_t>(l.point), cells->Cells(1, 1).Text());
+                continue;
+            }
+            size_t point = 0;
+            Worksheet& ws = cells->Parent();
+            for (const Area& a : cells->AreaList())
+                for (long r = a.row1; r <= a.row2; ++r)
+                    for (long c = a.col1; c <= a.col2; ++c)
+                        put(point++, ws.Cells(r, c).Text());
+        }
+    return out;
 }
 
 std::string Series::Name() const {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QString>
 #include <QTransform>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -194,7 +196,11 @@ std::uint64_t Chart::DataKey(const ChartData& data) {
         d.Add(static_cast<std::uint64_t>(line.xs.size()));
         for (const qel::Variant& x : line.xs)
             d.Add(x);
+        d.Add(static_cast<std::uint64_t>(line.labels.size()));
+        for (const std::string& label : line.labels)
+            d.Add(std::string_view(label));
     }
+    d.Add(std::string_view(data.title));
     return d.Value();
 }
 
@@ -218,7 +224,7 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
         p.setPen(QPen(ToQColor(ChartArea.Border.Color), 1));
         p.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    if (const std::string title = HasTitle ? TitleText() : std::string(); !title.empty()) {
+    if (const std::string& title = chartData.title; HasTitle && !title.empty()) {
         p.setFont(ChartFont(p, 11, true));
         p.setPen(Qt::black);
         p.drawText(QRectF(0, 2, ChartArea.Width, PlotArea.Top), Qt::AlignCenter, QString::fromStdString(title));
@@ -380,6 +386,13 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
         // A reversed category axis puts the first category at the top (right).
         auto slot = [&](size_t i) { return category_.ReversePlotOrder ? points - 1 - i : i; };
         std::vector<double> basePos(points, 0), baseNeg(points, 0);
+        // Where the points' labels from cells go: above a point or a column's
+        // end, right of a bar's end.
+        std::vector<std::pair<QPointF, QString>> labels;
+        auto labelAt = [&](size_t k, size_t i, QPointF at) {
+            const std::vector<std::string>& texts = chartData.series[k].labels;
+            if (i < texts.size() && !texts[i].empty()) labels.emplace_back(at, QString::fromStdString(texts[i]));
+        };
         for (size_t k = 0; k < n; ++k) {
             QColor col = colourOf(k);
             const Series& s = *series_[k];
@@ -415,6 +428,7 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
                     path.Add(pt, apart);
                     apart = false;
                     marks.push_back(pt);
+                    labelAt(k, i, pt);
                     continue;
                 }
                 double from = stacked ? (v >= 0 ? basePos[i] : baseNeg[i]) : 0;
@@ -445,6 +459,7 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
                     p.setBrush(Qt::NoBrush);
                     p.drawRect(bar);
                 }
+                labelAt(k, i, horizontal ? QPointF(vpos(to), bar.center().y()) : QPointF(bar.center().x(), vpos(to)));
             }
             // A pixel column of crowded bars, as its bars together cover it.
             for (size_t c = 0; c < spans.size(); ++c) {
@@ -487,6 +502,13 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
                     }
                 }
             }
+        }
+        p.setPen(Qt::black);
+        for (const auto& [at, text] : labels) {
+            const double w = metrics.horizontalAdvance(text), h = metrics.height();
+            const QRectF box = horizontal ? QRectF(at.x() + 3, at.y() - h / 2, w, h)
+                                          : QRectF(at.x() - w / 2, at.y() - h - 3, w, h);
+            p.drawText(box, Qt::AlignCenter, text);
         }
         // Category labels, those that fit: a label that would overlap one
         // drawn is left out.

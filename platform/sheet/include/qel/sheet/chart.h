@@ -9,6 +9,7 @@
 #include "qel/sheet/sheet.h"
 #include "qel/variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -69,14 +70,17 @@ class Chart;
 // What a chart shows of its cells, read once for each picture: each series'
 // points as plotted (an empty cell nullopt, unless the chart plots blanks as
 // 0, a non-number 0), its x values or categories as the cells hold them,
-// and its name.
+// its name and the labels its points take from cells (by point, empty for
+// none); and the title as shown, its cell's text where it reads one.
 struct ChartData {
     struct Line {
         std::vector<std::optional<double>> points;
         std::vector<qel::Variant> xs;
         std::string name;
+        std::vector<std::string> labels;
     };
     std::vector<Line> series;
+    std::string title;
 };
 
 class Series {
@@ -114,6 +118,16 @@ public:
     void SetMarkerForegroundColorIndex(long index);
     bool Smooth = false;
     bool Shadow = false;
+    // A label the series' points take from cells, as a file gives it: one
+    // point's (from 0) from one cell, or, with point -1, each point's from
+    // the cells of a range in turn (a point's own comes first). The cells are
+    // the chart's References[reference], which follow the edits.
+    struct CellLabel {
+        long point = -1;
+        size_t reference = 0;
+        bool operator==(const CellLabel&) const = default;
+    };
+    std::vector<CellLabel> CellLabels;
     void Delete();
 
 private:
@@ -294,6 +308,8 @@ private:
     // Each reference (series' names, categories and values, the title's, the
     // others) rewritten by f(reference) -> reference.
     template <class F> void RewriteReferences(F f);
+    // The texts of the labels `s` takes from cells, by point.
+    std::vector<std::string> CellLabelTexts(const Series& s) const;
     Workbook* book_;
     std::vector<std::unique_ptr<Series>> series_;
     ChartGroup group_;
