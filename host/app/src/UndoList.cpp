@@ -150,11 +150,11 @@ bool UndoList::Fits(const Step& step) const {
 }
 
 std::string UndoList::UndoCaption() const {
-    return undo_.empty() ? std::string() : undo_.back()->caption;
+    return Last(undo_) ? Last(undo_)->caption : std::string();
 }
 
 std::string UndoList::RedoCaption() const {
-    return redo_.empty() ? std::string() : redo_.back()->caption;
+    return Last(redo_) ? Last(redo_)->caption : std::string();
 }
 
 namespace {

@@ -67,12 +67,12 @@ public:
     // Nothing to take back once anything but the list's own steps changed
     // the workbooks since the last step: never a stale restore.
     bool Stale() const;
-    bool CanUndo() const { return !undo_.empty() && !Stale(); }
-    bool CanRedo() const { return !redo_.empty() && !Stale(); }
+    bool CanUndo() const { return Count(undo_) > 0 && !Stale(); }
+    bool CanRedo() const { return Count(redo_) > 0 && !Stale(); }
     std::string UndoCaption() const;
     std::string RedoCaption() const;
-    std::size_t UndoCount() const { return undo_.size(); }
-    std::size_t RedoCount() const { return redo_.size(); }
+    std::size_t UndoCount() const { return Count(undo_); }
+    std::size_t RedoCount() const { return Count(redo_); }
     // Takes back the last step (or makes the last undone one again), whole
     // or not at all: an engine refusal or memory running out partway puts
     // back what it wrote, leaves the lists as they were and is raised.
@@ -107,6 +107,15 @@ private:
     void Turn(Step& step, bool back, qelxl::EditRecord& opposite);
     // Turns the last step of `from` and moves it to `to`, whole or not at all.
     bool Turn(std::deque<StepPtr>& from, std::deque<StepPtr>& to, bool back);
+    // While a step turns, the list it goes to ends in the empty place made for
+    // it; what the window reads meanwhile (a menu refreshed by a sheet's
+    // activation) is the lists as they were.
+    static std::size_t Count(const std::deque<StepPtr>& steps) {
+        return steps.size() - (!steps.empty() && !steps.back() ? 1 : 0);
+    }
+    static const Step* Last(const std::deque<StepPtr>& steps) {
+        return Count(steps) == 0 ? nullptr : steps[Count(steps) - 1].get();
+    }
     qelxl::Application* app_;
     ChangeMark mark_;
     mutable std::optional<ChangeMark> still_;
