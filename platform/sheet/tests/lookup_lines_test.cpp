@@ -21,23 +21,9 @@ namespace {
 using qelxl::Variant;
 using sheettest::Book;
 
-// A value as the cases write it: n:<number>, s:<text>, b:TRUE|FALSE, e:<error>.
-std::string Shown(const Variant& v) {
-    if (v.IsDouble()) {
-        std::ostringstream out;
-        out.precision(17);
-        out << v.AsDouble();
-        return "n:" + out.str();
-    }
-    if (v.IsString()) return "s:" + v.AsString();
-    if (v.IsBool()) return v.AsBool() ? "b:TRUE" : "b:FALSE";
-    if (v.IsError()) return "e:" + qel::CellErrorText(v.AsError());
-    return "empty";
-}
-
 std::string Calculated(qelxl::Worksheet& ws, const std::string& formula) {
     ws.Range("Z1").SetFormula(formula);
-    return Shown(ws.Range("Z1").Value());
+    return sheettest::Typed(ws.Range("Z1").Value());
 }
 
 TEST(TextKey, OrdersAndMatchesAsTheWorksheetsTextRules) {
@@ -246,15 +232,15 @@ TEST(LookupLines, KeyLineOfFormulasFollowsTheirInput) {
     b.ws.Range("O1").SetFormula("=VLOOKUP(7,M1:N3,2,FALSE)");
     b.ws.Range("O2").SetFormula("=MATCH(7,M:M)");
     b.ws.Range("O3").SetFormula("=SUMIFS(M:M,N:N,\"p*\")+COUNTIFS(M1:M3,\">=7\")");
-    EXPECT_EQ(Shown(b.ws.Range("O1").Value()), "s:r");
-    EXPECT_EQ(Shown(b.ws.Range("O2").Value()), "n:3");
-    EXPECT_EQ(Shown(b.ws.Range("O3").Value()), "n:6"); // 5 + one at 7
+    EXPECT_EQ(sheettest::Typed(b.ws.Range("O1").Value()), "s:r");
+    EXPECT_EQ(sheettest::Typed(b.ws.Range("O2").Value()), "n:3");
+    EXPECT_EQ(sheettest::Typed(b.ws.Range("O3").Value()), "n:6"); // 5 + one at 7
     b.ws.Range("C1").SetValue(6.0);
-    EXPECT_EQ(Shown(b.ws.Range("O1").Value()), "s:q");
-    EXPECT_EQ(Shown(b.ws.Range("O2").Value()), "n:2");
-    EXPECT_EQ(Shown(b.ws.Range("O3").Value()), "n:8"); // 6 + two at 7 and over
+    EXPECT_EQ(sheettest::Typed(b.ws.Range("O1").Value()), "s:q");
+    EXPECT_EQ(sheettest::Typed(b.ws.Range("O2").Value()), "n:2");
+    EXPECT_EQ(sheettest::Typed(b.ws.Range("O3").Value()), "n:8"); // 6 + two at 7 and over
     b.ws.Range("C1").SetValue(7.0);
-    EXPECT_EQ(Shown(b.ws.Range("O1").Value()), "s:p7");
+    EXPECT_EQ(sheettest::Typed(b.ws.Range("O1").Value()), "s:p7");
 }
 
 // A whole-column table wider than a block of cells a function may copy: the

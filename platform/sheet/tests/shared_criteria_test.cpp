@@ -18,19 +18,6 @@ namespace {
 using qelxl::Variant;
 using sheettest::Book;
 
-std::string Shown(const Variant& v) {
-    if (v.IsDouble()) {
-        std::ostringstream out;
-        out.precision(17);
-        out << v.AsDouble();
-        return "n:" + out.str();
-    }
-    if (v.IsString()) return "s:" + v.AsString();
-    if (v.IsBool()) return v.AsBool() ? "b:TRUE" : "b:FALSE";
-    if (v.IsError()) return "e:" + qel::CellErrorText(v.AsError());
-    return "empty";
-}
-
 // Column C: what the criteria meet (numbers, texts in several cases and
 // accents, numbers written as text, Booleans, errors, blanks, formula
 // results); B a second column of the two-column range; D what is summed.
@@ -89,7 +76,7 @@ Results Calculated(bool shared) {
     out.cellsWalked = engine.costs.criteriaCells;
     for (size_t k = 0; k < kCriteria.size(); ++k)
         for (const char* col : {"F", "G", "H", "I", "J", "K", "L", "M"})
-            out.shown.push_back(Shown(b.ws.Range(col + std::to_string(k + 1)).Value()));
+            out.shown.push_back(sheettest::Typed(b.ws.Range(col + std::to_string(k + 1)).Value()));
     return out;
 }
 
