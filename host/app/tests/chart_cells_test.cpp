@@ -109,15 +109,21 @@ protected:
         Activate();
         Area().setFocus();
     }
+    // Opens the labelled chart's workbook through File > Open; `data` is its sheet "Data".
+    void OpenLabelledBook(qelxl::Worksheet*& data) {
+        Start();
+        Activate();
+        dialogs->Choose({QString::fromStdString(LabelledChartBook(ArtefactDir()))});
+        ASSERT_TRUE(window->Open());
+        data = &Active();
+        ASSERT_EQ(data->GetName(), "Data");
+    }
 };
 
 TEST_F(ChartCells, TheTitleFromACellShowsWhatTheCellHoldsAfterEveryChange) {
-    Start();
-    Activate();
-    dialogs->Choose({QString::fromStdString(LabelledChartBook(ArtefactDir()))});
-    ASSERT_TRUE(window->Open());
-    qelxl::Worksheet& data = Active();
-    ASSERT_EQ(data.GetName(), "Data");
+    qelxl::Worksheet* opened = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenLabelledBook(opened));
+    qelxl::Worksheet& data = *opened;
     ASSERT_EQ(data.ChartObjects().Count(), 1) << "the chart was not read as one the program draws";
     Area().setFocus();
     const QImage first = ChartShown();
@@ -146,12 +152,9 @@ TEST_F(ChartCells, TheTitleFromACellShowsWhatTheCellHoldsAfterEveryChange) {
 // The labels the file takes from cells are drawn: another text in one of
 // them changes the chart, and Undo gives the chart back as it was.
 TEST_F(ChartCells, TheLabelsFromCellsAreDrawnAndFollowTheirCells) {
-    Start();
-    Activate();
-    dialogs->Choose({QString::fromStdString(LabelledChartBook(ArtefactDir()))});
-    ASSERT_TRUE(window->Open());
-    qelxl::Worksheet& data = Active();
-    ASSERT_EQ(data.GetName(), "Data");
+    qelxl::Worksheet* opened = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenLabelledBook(opened));
+    qelxl::Worksheet& data = *opened;
     Area().setFocus();
     const QImage first = ChartShown();
     first.save(QString::fromStdString((ArtefactDir() / "chart-labels.png").string()));
