@@ -157,7 +157,10 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) { Command([&] { ActivateTab(index); }); });
     connect(tabs_, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
         Command([&] {
-            if (ActivateTab(index)) RenameSheet();
+            // While a formula is typed the tab only points there, as its first
+            // click did: a sheet renamed under the entry would leave it reading
+            // a name that is gone.
+            if (ActivateTab(index) && !area_->Editing()) RenameSheet();
         });
     });
     // Long operations write the status bar while they run.

@@ -336,7 +336,9 @@ qelxl::Worksheet* SheetArea::NextShownSheet(int by) const {
 }
 
 void SheetArea::StepSheet(int by) {
-    if (qelxl::Worksheet* ws = NextShownSheet(by)) user_.ActivateSheet(*ws);
+    // Shown now, not when the window follows: the next key (another step,
+    // typing) may come before that.
+    if (qelxl::Worksheet* ws = NextShownSheet(by); ws && user_.ActivateSheet(*ws)) SetSheet(ws);
 }
 
 } // namespace qelWorkbench::app

@@ -285,12 +285,12 @@ bool MainWindow::UndoEdit(bool redo) {
         qel::Raise(qel::vb::OutOfMemory, app_->Name(),
                    OutOfMemoryText(kept ? LeftPartway::Nothing : LeftPartway::Unknown));
     }
-    // The cells put back are selected on their sheet, so the person sees what
-    // the step changed.
+    // The cells put back are selected on their sheet, in their workbook, so
+    // the person sees what the step changed (as a step of the sheets shows
+    // its workbook).
     if (const qelxl::Range place = undo_->LastPlace(); done && !place.IsNothing()) {
         qelxl::Worksheet& ws = place.Parent();
-        if (&ws.Parent() == &app_->ActiveWorkbook() && (&ws == &app_->ActiveSheet() || user_.ActivateSheet(ws)))
-            user_.Select(place);
+        if (&ws == &app_->ActiveSheet() || user_.ActivateSheet(ws)) user_.Select(place);
     }
     area_->ShowChanges(app_->CalculateStep());
     return done;

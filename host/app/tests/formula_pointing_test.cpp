@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTest>
 
 #include <optional>
@@ -154,6 +155,24 @@ protected:
     qelxl::Worksheet* second = nullptr;
     qelxl::Worksheet* third = nullptr;
 };
+
+// A double-click on a tab while a formula is typed points at that sheet, as
+// its first click does: no sheet is renamed under the open formula, which
+// would then read a sheet that is gone.
+TEST_F(SheetsPointingTest, ADoubleClickOnATabWhileAFormulaIsTypedPointsThereAndRenamesNothing) {
+    PressKeys("=A1+");
+    QTabBar* tabs = window->Tabs();
+    boxes->Input("Data");
+    QTest::mouseDClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Area().Editing()) << "the entry ended";
+    EXPECT_EQ(&Active(), second);
+    EXPECT_EQ(second->GetName(), "Sheet2") << "the sheet was renamed under the formula";
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().back();
+    EXPECT_EQ(first->Range("D1").Formula(), "=A1+Sheet2!A1");
+    EXPECT_EQ(first->Range("D1").Value(), qel::Variant(1.0));
+}
 
 // Ctrl+Page Down and Ctrl+Page Up while a formula is typed show the next
 // (previous) sheet and keep the entry open; the arrows point there with the

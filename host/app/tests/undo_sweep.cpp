@@ -266,12 +266,17 @@ bool Tracing() {
 struct SweepTest::Model {
     std::vector<SavedParts> saves;  // after each step kept; the first as the list began
     std::vector<std::string> kinds; // the kind of each step (none for the first)
-    size_t at = 0;                  // the step the workbook stands at
+    // The steps of the list each took (an entry that a command made go in
+    // first is a step of its own before the command's).
+    std::vector<size_t> steps;
+    size_t at = 0; // the step the workbook stands at
     void Begin(SavedParts save) {
         saves.clear();
         kinds.clear();
+        steps.clear();
         saves.push_back(std::move(save));
         kinds.emplace_back();
+        steps.push_back(0);
         at = 0;
     }
 };
@@ -361,8 +366,10 @@ bool SweepTest::GiveCommand(const Action& action, size_t index, Model& model, Ou
     if (!kept) return true;
     model.saves.resize(model.at + 1);
     model.kinds.resize(model.at + 1);
+    model.steps.resize(model.at + 1);
     model.saves.push_back(std::move(now));
     model.kinds.push_back(step.kind);
+    model.steps.push_back(steps - stepsBefore);
     ++model.at;
     return true;
 }
@@ -375,8 +382,10 @@ bool SweepTest::GiveUndo(bool undoing, const std::string& kind, size_t index, Mo
         return false;
     }
     qel::msgbox::Script watch;
-    Run(undoing ? "Edit.Undo" : "Edit.Redo");
-    window->Sync();
+    for (size_t i = 0; i < model.steps[undoing ? model.at : model.at + 1] && watch.Count() == 0; ++i) {
+        Run(undoing ? "Edit.Undo" : "Edit.Redo");
+        window->Sync();
+    }
     if (watch.Count() > 0) {
         diverge(undoing ? Fault::UndoRefused : Fault::RedoRefused, kind, {}, watch.Last().request.prompt);
         return false;

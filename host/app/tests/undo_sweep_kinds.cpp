@@ -249,6 +249,24 @@ std::vector<Kind> MakeKinds() {
              // An entry refused (validation, a locked cell) stays open: a person presses Escape.
              if (t.Area().Editing()) t.Press(Qt::Key_Escape);
          }, 4},
+        // A command of the sheets (those the menus offer while a cell is
+        // edited) chosen while an entry is still being typed: the entry goes
+        // in first, a step of its own, then the command.
+        {"sheet-command-while-typing", nullptr,
+         [](SweepTest& t, std::mt19937& r) {
+             Step s = Select(t.Cell(r));
+             s.text = Typed(t, r);
+             s.target = OneOf(r, {"Insert.Worksheet", "Format.HideSheet", "Edit.RenameSheet", "Edit.DeleteSheet"});
+             return s;
+         },
+         [](SweepTest& t, const Step& s) {
+             SelectStep(t, s);
+             t.PressKeys(QString::fromStdString(s.text));
+             if (s.target == "Edit.RenameSheet") t.Answers().Input("Typed over " + std::to_string(s.text.size()));
+             if (s.target == "Edit.DeleteSheet") t.Answers().Answer(qel::vbOK);
+             t.Run(s.target);
+             if (t.Area().Editing()) t.Press(Qt::Key_Escape);
+         }},
         {"delete-key", nullptr, block(3, 3),
          [](SweepTest& t, const Step& s) {
              SelectStep(t, s);

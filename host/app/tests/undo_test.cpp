@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 
 #include <filesystem>
 #include <functional>
@@ -417,6 +418,29 @@ TEST_F(UndoTest, UndoShowsTheCellsItPutBackOnTheirSheet) {
     EXPECT_TRUE(Sheet1().Range("B3").Value().IsEmpty());
     Keys(Qt::Key_Z);
     EXPECT_EQ(app.Selection().Address(false, false), "F3:G4");
+}
+
+// A step of another workbook is undone there, and that workbook is shown:
+// the person sees what changed rather than a window that stays as it was.
+TEST_F(UndoTest, UndoShowsTheCellsItPutBackInTheirWorkbook) {
+    StartWithBook();
+    window->NewWorkbook();
+    qelxl::Workbook& second = app.ActiveWorkbook();
+    ASSERT_NE(&second, book);
+    TypeInto("B3", "42");
+    QMenu* windows = window->Menu("Window");
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow();
+    windows->actions().value(0)->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(&app.ActiveWorkbook(), book);
+    Keys(Qt::Key_Z);
+    EXPECT_TRUE(second.Worksheets().Item(1).Range("B3").Value().IsEmpty());
+    EXPECT_EQ(&app.ActiveWorkbook(), &second) << "the undo changed a workbook not shown";
+    EXPECT_EQ(window->windowTitle().toStdString(), "Qel Workbench \u2013 " + second.GetName());
+    EXPECT_EQ(app.Selection().Address(false, false), "B3");
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(second.Worksheets().Item(1).Range("B3").Value(), qel::Variant(42.0));
 }
 
 TEST_F(UndoTest, StepsOnADeletedSheetApplyToTheSheetItsUndoBroughtBack) {

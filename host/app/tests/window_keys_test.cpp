@@ -246,6 +246,28 @@ TEST_F(WindowTest, CtrlPageDownAndUpStepThroughTheShownSheets) {
     EXPECT_EQ(app.ActiveSheet().GetName(), "Sheet3");
 }
 
+// Keys pressed faster than the window repaints: each one acts on the sheet
+// the one before it showed, and what is typed there goes in there.
+TEST_F(WindowTest, CtrlPageDownAndUpPressedQuicklyActOnTheSheetEachShowed) {
+    Start();
+    Activate();
+    Area().SelectAddress("B2");
+    Area().setFocus();
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    Press(Qt::Key_PageUp, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.ActiveSheet().GetName(), "Sheet1") << "Ctrl+Page Up did not come back";
+    EXPECT_EQ(Area().Sheet(), &app.ActiveSheet());
+    EXPECT_EQ(window->Tabs()->currentIndex(), 0);
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    PressKeys("7");
+    Press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.ActiveSheet().GetName(), "Sheet2");
+    EXPECT_EQ(book->Worksheets().Item(2).Range("A1").Value(), qel::Variant(7.0)) << "the typed key was lost";
+    EXPECT_TRUE(book->Worksheets().Item(1).Range("B2").Value().IsEmpty());
+}
+
 // A whole column (or row) clicked and then extended with Shift and an arrow,
 // or by a Shift+click on another heading, keeps the view where it was.
 TEST_F(WindowTest, HeadingSelectionsExtendWithoutScrollingAlongTheirLines) {
