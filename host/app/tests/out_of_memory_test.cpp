@@ -10,7 +10,8 @@
 // calculation is made whole by the next one.
 //
 // In CI each kind fails the first allocation of each of its steps (the menu
-// opening, a keystroke, the command, the repaint); QEL_OOM_POINTS=n samples n
+// opening, a keystroke, the command, the repaint), and a few kinds a point of
+// Qt's own allocations (QtPointsInCi); QEL_OOM_POINTS=n samples n
 // points of each (a third of them the first allocations, the rest evenly up to
 // the count), as bench/workbench/out-of-memory does; QEL_OOM_AT=n runs the nth
 // allocation alone, to follow up one a sweep found. QEL_OOM_CALLERS=all fails
