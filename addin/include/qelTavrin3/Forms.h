@@ -7,9 +7,12 @@
 #include "qelTavrin3/State.h"
 
 #include "common/EntryTrap.h"
+#include "qel/reserve.h"
 
 #include <QDialog>
 #include <QWidget>
+
+#include <optional>
 
 namespace qelTavrin3 {
 
@@ -26,8 +29,16 @@ void ShowModeless(QWidget& window);
 // window and shows it modally; a failure is handed over as `procedure`.
 template <class Form> void ShowForm(const char* procedure) {
     qelcommon::Trapped(HandOver, procedure, [] {
-        Form form(HostWindow());
-        ShowModal(form);
+        std::optional<Form> form;
+        {
+            // Qt's widgets are built without unwinding: a control whose making
+            // ran out of memory would stay half made among the form's children,
+            // and the form's end would delete it. The form is built on the
+            // memory kept back.
+            const qel::Reserve::Use building;
+            form.emplace(HostWindow());
+        }
+        ShowModal(*form);
     });
 }
 

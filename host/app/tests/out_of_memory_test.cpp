@@ -10,7 +10,8 @@
 // calculation is made whole by the next one.
 //
 // In CI each kind fails the first allocation of each of its steps (the menu
-// opening, a keystroke, the command, the repaint); QEL_OOM_POINTS=n samples n
+// opening, a keystroke, the command, the repaint), and a few kinds a point of
+// Qt's own allocations (QtPointsInCi); QEL_OOM_POINTS=n samples n
 // points of each (a third of them the first allocations, the rest evenly up to
 // the count), as bench/workbench/out-of-memory does; QEL_OOM_AT=n runs the nth
 // allocation alone, to follow up one a sweep found. QEL_OOM_CALLERS=all fails
@@ -41,9 +42,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -590,6 +596,104 @@ struct Tally {
          done = 0, notReached = 0, copiesWritten = 0, inTheTest = 0;
 };
 
+// Qt's own allocations, failed in CI as well, where a sweep met the program's
+// end inside a menu's or a dialog's loop, or a control of Qt's half made.
+std::vector<long> QtPointsInCi(const std::string& kind) {
+    if (PointsPerKind() > 0 || std::getenv("QEL_OOM_AT") || CallersFailed() == Callers::All) return {};
+    static const std::vector<std::pair<std::string, std::vector<long>>> points = {
+        {"CellMenu", {760}},    // a repaint within the menu's loop
+        {"InsertCells", {2750}}, // within the question's loop
+        {"FormatCells", {1060}}, // the form's controls being made
+        {"UnhideSheet", {850}},  // within the dialog's loop
+    };
+    for (const auto& [name, at] : points)
+        if (name == kind) return at;
+    return {};
+}
+
+// A point where Qt's own allocations fail runs in a process of its own, where
+// the program ends as it does outside the tests: at once, without unwinding
+// Qt's frames (a menu's or a dialog's loop left that way leaves Qt's objects
+// pointing into it). The process sends back how the point ended.
+struct PointReport {
+    Tally tally;         // the kind's, this point counted
+    bool failed = false; // a check failed (told on the process's output)
+    bool ended = false;  // the program ended, leaving `copies` recovery copies
+    size_t copies = 0;
+};
+
+int g_reportTo = -1;
+const Tally* g_pointTally = nullptr;
+
+[[noreturn]] void ReportAndExit(bool ended) {
+    const PointReport report{*g_pointTally, ::testing::Test::HasFailure(), ended, ended ? CopiesLeft() : 0};
+    std::cout.flush();
+    std::fflush(nullptr);
+    const bool sent = ::write(g_reportTo, &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    ::_exit(sent ? 0 : 1);
+}
+
+[[noreturn]] void EndInItsProcess() {
+    ReportAndExit(true);
+}
+
+class PointProcess {
+public:
+    // Forks; in the child the program's end is the process's.
+    explicit PointProcess(const Tally& tally) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        // The painting's helper threads would not be in the child, where a
+        // pool that thinks them idle would wait for them for ever.
+        for (QThreadPool* pool : qApp->findChildren<QThreadPool*>())
+            pool->waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        std::cout.flush();
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            g_reportTo = fds[1];
+            g_pointTally = &tally;
+            qelWorkbench::app::SetProgramEnd(&EndInItsProcess);
+            return;
+        }
+        ::close(fds[1]);
+        read_ = fds[0];
+    }
+    PointProcess(const PointProcess&) = delete;
+    PointProcess& operator=(const PointProcess&) = delete;
+    // The child ends with its report as the point's run ends, however it ends.
+    ~PointProcess() {
+        if (pid_ == 0) ReportAndExit(false);
+        if (read_ >= 0) ::close(read_);
+    }
+
+    bool InChild() const { return pid_ == 0; }
+    // In the parent: the child's report, none where it did not send one.
+    std::optional<PointReport> Wait() {
+        if (pid_ < 0) {
+            ADD_FAILURE() << "no process for the point";
+            return std::nullopt;
+        }
+        PointReport report;
+        const bool read = ::read(read_, &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ADD_FAILURE() << "the point's process crashed: "
+                          << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                  : "exit status " + std::to_string(WEXITSTATUS(status)));
+            return std::nullopt;
+        }
+        return report;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int read_ = -1;
+};
+
 class OutOfMemory : public ::testing::TestWithParam<CommandKind> {};
 
 TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
@@ -620,11 +724,37 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
     const long count = counted.count;
     ASSERT_GT(count, 0) << "the command did not run";
     Tally tally;
-    for (long n : Points(count, counted.stepStarts)) {
-        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+    std::vector<std::pair<long, Callers>> points;
+    for (long n : Points(count, counted.stepStarts))
+        points.emplace_back(n, callers);
+    for (long n : QtPointsInCi(kind.name))
+        points.emplace_back(n, Callers::All);
+    // The program ended where Qt could not go on.
+    auto ended = [&](long n, Callers failing, size_t copies) {
+        ++tally.copiesWritten;
+        std::cout << "[ ended    ] " << kind.name << ", allocation " << n << ": recovery copies written\n";
+        EXPECT_GT(copies, 0U) << "the program ended without its copies";
+        // Only where Qt itself could not go on.
+        EXPECT_EQ(failing, Callers::All) << "the program's own failure ended the program";
+    };
+    for (const auto& [n, failing] : points) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count) +
+                     (failing == Callers::All ? " (Qt's counted)" : ""));
         // In a sweep, the point a crash would end the process at.
         if (PointsPerKind() > 0)
             std::cout << "[ at       ] " << kind.name << ", allocation " << n << std::endl;
+        std::optional<PointProcess> process;
+        if (failing == Callers::All) {
+            process.emplace(tally);
+            if (!process->InChild()) {
+                if (const std::optional<PointReport> report = process->Wait()) {
+                    tally = report->tally;
+                    if (report->failed && !HasFailure()) ADD_FAILURE() << "a check failed in the point's process";
+                    if (report->ended) ended(n, failing, report->copies);
+                }
+                continue;
+            }
+        }
         auto session = std::make_unique<Session>();
         Session& s = *session;
         kind.prepare(s);
@@ -632,14 +762,9 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
         const std::string fileBefore = FileBytes(s.File("book.xlsx"));
         const long books = s.app.Workbooks().Count();
         const size_t toldBefore = s.boxes->Count();
-        const Ran ran = RunCommandOf(kind, s, n, callers);
+        const Ran ran = RunCommandOf(kind, s, n, failing);
         if (ran.ended) {
-            ++tally.copiesWritten;
-            std::cout << "[ ended    ] " << kind.name << ", allocation " << n
-                      << ": recovery copies written\n";
-            EXPECT_GT(CopiesLeft(), 0U) << "the program ended without its copies";
-            // Only where Qt itself could not go on.
-            EXPECT_EQ(callers, Callers::All) << "the program's own failure ended the program";
+            ended(n, failing, CopiesLeft());
             continue;
         }
         if (!ran.failed || ran.inTheTest) {
