@@ -17,6 +17,17 @@ namespace {
 using namespace qelxl;
 using namespace sheetviewtest;
 
+// A view of `size` from A1 by `painter`, which keeps the pictures of the
+// charts it draws from one view to the next.
+QImage Painted(qel::sheetview::SheetPainter& painter, QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    QPainter p(&image);
+    painter.Paint(p, 1, 1, size, {100, false, false});
+    return image;
+}
+
 TEST(ChartPicture, FollowsEveryChangeOfWhatTheChartShows) {
     Book book;
     Worksheet& ws = book.ws;
@@ -29,14 +40,7 @@ TEST(ChartPicture, FollowsEveryChangeOfWhatTheChartShows) {
     chart.SetSourceData(ws.Range("A1:A4"));
     qel::sheetview::SheetPainter painter(ws);
     const QSize size(420, 260);
-    auto kept = [&] {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.setDotsPerMeterX(3780);
-        image.setDotsPerMeterY(3780);
-        QPainter p(&image);
-        painter.Paint(p, 1, 1, size, {100, false, false});
-        return image;
-    };
+    auto kept = [&] { return Painted(painter, size); };
     const struct {
         const char* name;
         std::function<void()> change;
@@ -93,14 +97,7 @@ TEST(ChartPicture, KeptThroughALineEditBeforeItsCellsAndItsUndoAndRedo) {
         chart.NewSeries().SetFormula("=SERIES(,,Sheet1!$E$1:$E$40,1)");
         qel::sheetview::SheetPainter painter(ws);
         const QSize size(900, 400);
-        auto kept = [&] {
-            QImage image(size, QImage::Format_ARGB32_Premultiplied);
-            image.setDotsPerMeterX(3780);
-            image.setDotsPerMeterY(3780);
-            QPainter p(&image);
-            painter.Paint(p, 1, 1, size, {100, false, false});
-            return image;
-        };
+        auto kept = [&] { return Painted(painter, size); };
         const QImage before = kept();
         ASSERT_EQ(painter.ChartPicturesDrawn(), 1u);
         EditRecord made, undone;
@@ -127,15 +124,10 @@ TEST(ChartPicture, KeptThroughALineEditBeforeItsCellsAndItsUndoAndRedo) {
     ws.ChartObjects().Add(20, 40, 300, 200).Chart().SetSourceData(ws.Range("E1:E3"));
     qel::sheetview::SheetPainter painter(ws);
     const QSize size(420, 300);
-    auto paint = [&] {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&image);
-        painter.Paint(p, 1, 1, size, {100, false, false});
-    };
-    paint();
+    Painted(painter, size);
     ws.Range("E2").SetValue(20.0);
-    paint();
-    paint();
+    Painted(painter, size);
+    Painted(painter, size);
     EXPECT_EQ(painter.ChartPicturesDrawn(), 2u);
 }
 
