@@ -234,6 +234,7 @@ void PaintChart(QPainter& p, const View& v, const ChartObject& c, PictureCache& 
         chart.Paint(q, *data);
         q.end();
         kept.look = look;
+        ++cache.chartsDrawn;
     }
     p.drawImage(box.topLeft(), kept.image);
     p.restore();

@@ -140,6 +140,7 @@ struct PictureCache {
         QImage image;
     };
     std::unordered_map<const qelxl::ChartObject*, ChartPicture> charts;
+    size_t chartsDrawn = 0; // pictures made, kept ones not counted
 };
 
 // Text in a rectangle of a text frame or note: runs of fonts, wrapped,

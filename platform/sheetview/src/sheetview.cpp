@@ -174,6 +174,10 @@ const std::vector<std::string>& SheetPainter::Warnings() const {
     return state_->warnings;
 }
 
+std::size_t SheetPainter::ChartPicturesDrawn() const {
+    return state_->pictureCache.chartsDrawn;
+}
+
 std::vector<std::string> WritePng(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,
                                   const ViewOptions& options, const PictureSource& pictures) {
     // A picture is a command of its own: it shows the workbook calculated.

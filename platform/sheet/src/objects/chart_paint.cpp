@@ -165,7 +165,9 @@ QString LabelOf(const std::vector<qel::Variant>& cats, size_t i) {
 } // namespace
 
 // What Paint reads of the chart, in the order it reads it; a member Paint
-// comes to read belongs here too.
+// comes to read belongs here too. Not the series' formulas: Paint draws what
+// they read (DataKey), and a formula moved with its cells by a line edit or
+// its Undo draws the same picture.
 std::uint64_t Chart::LookKey() const {
     Digest d;
     d.Add(ChartType), d.Add(HasLegend), d.Add(HasTitle), d.Add(std::string_view(ChartTitle));
@@ -181,7 +183,6 @@ std::uint64_t Chart::LookKey() const {
         d.Add(s->Border), d.Add(s->Interior), d.Add(s->MarkerStyle), d.Add(s->MarkerSize);
         d.Add(s->MarkerBackgroundColorIndex), d.Add(s->MarkerForegroundColorIndex);
         d.Add(s->MarkerBackgroundColor), d.Add(s->MarkerForegroundColor);
-        d.Add(std::string_view(s->formula_));
     }
     return d.Value();
 }

@@ -277,9 +277,9 @@ public:
     ChartData Data() const;
     // What a picture of the chart shows but its size, as two numbers: how
     // the chart draws (type, axes, areas, colours, the palette's series
-    // colours, the series' formulas) and the data it draws. Pictures of one
-    // size with equal keys look the same; the worksheet painter keeps them
-    // by them.
+    // colours) and the data it draws (what the series' formulas read).
+    // Pictures of one size with equal keys look the same; the worksheet
+    // painter keeps them by them.
     std::uint64_t LookKey() const;
     static std::uint64_t DataKey(const ChartData& data);
     // A number that stays while Data() cannot change: the workbook's writes

@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,9 @@ public:
     // Warnings met so far: one for each font name that is not installed (the
     // text is drawn in DejaVu Sans instead).
     const std::vector<std::string>& Warnings() const;
+    // Pictures of charts drawn so far; a chart whose picture is kept (what
+    // it shows and its size the same) is not drawn again.
+    std::size_t ChartPicturesDrawn() const;
 
     struct State;
 
