@@ -10,7 +10,7 @@ profile of its own (its start-up and the file's load are not in the steps):
             from row ROWS // 2 + 10 on, by the sheet's copyRange, the copy a paste makes
     delete  column D deleted, the formulas calculated
     pasteundo  the undo of that paste (the view's transferable inserted; the
-               document's undo manager)
+               document's undo manager), and (pasteundo_redo) its redo
     textpaste  the same cells' shown texts put in from V as typed (setFormulaArray)
     fillundo   the undo of the Price column's first half filled down (fillAuto)
     bigcopy    A1:J(ROWS+1) copied to P1 by copyRange (lo_bigpaste), once
@@ -230,8 +230,19 @@ def main():
                     cells = controller.getTransferable()
                     controller.select(sheet.getCellByPosition(21, half + 9))
                     controller.insertTransferable(cells)
-                ms, seen = timed(lambda k: undo.undo(), lambda: "'%s'" % sheet.getCellByPosition(
-                    21, 2 * half + 8).getString(), undo_after=False, prepare=paste_untimed)
+                def redo_timed():
+                    """The Redo of the paste just undone, timed, then undone again untimed."""
+                    shown = "'%s'" % sheet.getCellByPosition(21, 2 * half + 8).getString()
+                    c, t = office_cpu_ms(office.pid), time.perf_counter()
+                    undo.redo()
+                    redo_runs[0].append((time.perf_counter() - t) * 1000)
+                    redo_runs[1].append(office_cpu_ms(office.pid) - c)
+                    undo.undo()
+                    return shown
+
+                redo_runs = ([], [])
+                ms, seen = timed(lambda k: undo.undo(), redo_timed, undo_after=False, prepare=paste_untimed)
+                undo_runs["pasteundo_redo"] = redo_runs
             elif step == "textpaste":
                 # The texts the table's first half shows (table_book.py's rows), as a copy gives them.
                 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -265,6 +276,9 @@ def main():
             if step in undo_runs:
                 print("lo_%s_undo_ms %.1f" % (step, statistics.median(undo_runs[step][0])))
                 print("lo_%s_undo_cpu_ms %.1f" % (step, statistics.median(undo_runs[step][1])))
+            if step + "_redo" in undo_runs:
+                print("lo_%s_redo_ms %.1f" % (step, statistics.median(undo_runs[step + "_redo"][0])))
+                print("lo_%s_redo_cpu_ms %.1f" % (step, statistics.median(undo_runs[step + "_redo"][1])))
             print("lo_%s_check %s" % (step, seen), flush=True)
         print("lo_version %s" % subprocess.run(["soffice", "--version"], capture_output=True,
                                                text=True).stdout.split()[1])

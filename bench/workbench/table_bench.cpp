@@ -12,7 +12,7 @@
 //   repaint  the sheet area repainted at the top, the chart in view; and
 //            (repaint_away) further down, the chart scrolled away
 //   delete   column D deleted (kept for Undo), the chart scrolled away
-//   pasteundo  the Undo of that paste
+//   pasteundo  the Undo of that paste, and (pasteundo_redo) its Redo
 //   textpaste  the same cells pasted as another program's text (tab-separated)
 //   fillundo   the Undo of Range.FillDown of the Price column's first half
 //              (an edit of its own, as a method's command makes it)
@@ -272,6 +272,7 @@ int main(int argc, char* argv[]) {
     auto pasted = [&] { return Shown(ws.Range("V" + last).Value()) + " " + Shown(ws.Range("X" + last).Value()); };
     if (wanted("pasteundo")) {
         std::string seen;
+        std::vector<double> redos, redoCpus;
         const double ms = timed(
             [&] {
                 area.SelectAddress(block);
@@ -280,8 +281,20 @@ int main(int argc, char* argv[]) {
                 window.Paste();
                 seen = pasted();
             },
-            [&] { undo(); }, [&] { right = right && ws.Range("V" + last).Value().IsEmpty(); });
+            [&] { undo(); },
+            [&] {
+                right = right && ws.Range("V" + last).Value().IsEmpty();
+                const auto t0 = Clock::now();
+                const double c0 = CpuMs();
+                right = window.UndoEdit(true) && right;
+                area.viewport()->repaint();
+                redoCpus.push_back(CpuMs() - c0);
+                redos.push_back(Ms(t0, Clock::now()));
+                right = right && pasted() == seen;
+                undo();
+            });
         print("pasteundo", ms, seen);
+        std::printf("pasteundo_redo_ms %.1f\npasteundo_redo_cpu_ms %.1f\n", Median(redos), Median(redoCpus));
     }
     if (wanted("textpaste")) {
         area.SelectAddress(block);

@@ -10,7 +10,7 @@ Steps: entry, paste, repaint, delete, pasteundo, textpaste, fillundo, bigcopy
 open (the workbook of sumifs_book.py: as many SUMIFS as rows, opened and
 calculated), clear (a column of lookups into a small table cleared), dropsheet
 (the table's sheet deleted); entry to delete by default; delete and dropsheet
-also give their Undo (_undo); rows: 50000,200000 by default. The
+also give their Undo (_undo), pasteundo its Redo (pasteundo_redo); rows: 50000,200000 by default. The
 workbooks are written by table_book.py and sumifs_book.py into SCRATCH once per
 size. Each step's processor time (ours: the process's; LibreOffice's: its
 office processes') is given beside the wall time.
@@ -85,10 +85,10 @@ def main():
     if "repaint" in steps:
         rows_of[steps.index("repaint"):steps.index("repaint")] = [("repaint", "repaint"),
                                                                   ("repaint", "repaint_away")]
-    for step in ("delete", "dropsheet"):
+    for step, after in (("delete", "_undo"), ("dropsheet", "_undo"), ("pasteundo", "_redo")):
         if step in steps:
             at = rows_of.index((step, step)) + 1
-            rows_of[at:at] = [(step, step + "_undo")]
+            rows_of[at:at] = [(step, step + after)]
     print("%-14s %8s %14s %14s %10s %12s %12s %10s" % ("step", "rows", "qelWorkbench", "LibreOffice", "ratio",
                                                        "our cpu", "LO cpu", "cpu ratio"))
     for step, key in rows_of:

@@ -177,13 +177,25 @@ void FireElsewhere(qelxl::Application& app, const qelxl::EditRecord& written,
     // By sheet, in the order first written; a great many cells as the area
     // around them.
     std::vector<std::pair<Worksheet*, std::vector<Area>>> cells;
+    // A step's cells mostly lie in one area of its places, one after another:
+    // the area the last cell was found in is asked first.
+    const Worksheet* lastSheet = nullptr;
+    const Area* lastArea = nullptr;
+    auto in = [](const Area& a, long row, long col) {
+        return row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2;
+    };
     written.ForEachCell([&](Worksheet& ws, long row, long col) {
+        if (&ws == lastSheet && in(*lastArea, row, col)) return;
+        for (const UndoList::Step::Place* p : places) {
+            if (p->sheet != &ws) continue;
+            for (const Area& a : p->areas)
+                if (in(a, row, col)) {
+                    lastSheet = &ws;
+                    lastArea = &a;
+                    return;
+                }
+        }
         if (std::find(stood.begin(), stood.end(), &ws) == stood.end()) return;
-        for (const UndoList::Step::Place* p : places)
-            if (p->sheet == &ws && std::any_of(p->areas.begin(), p->areas.end(), [&](const Area& a) {
-                    return row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2;
-                }))
-                return;
         auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == &ws; });
         if (it == cells.end()) it = cells.insert(cells.end(), {&ws, {}});
         it->second.push_back(Area{row, col, row, col});

@@ -11,6 +11,8 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/useractions.h"
 
+#include "failing_allocations.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -632,3 +634,54 @@ INSTANTIATE_TEST_SUITE_P(Edits, SharedReaders, ::testing::ValuesIn(kSharedReads)
                          [](const ::testing::TestParamInfo<SharedReadCase>& p) {
                              return std::string(p.param.name);
                          });
+
+namespace {
+
+// An Undo empties the cells it writes back into the record that makes the
+// edit again: their texts move there rather than being copied one by one.
+TEST(SheetEditCostUndo, APastesUndoHandsItsTextsToTheRedoWithoutCopyingThem) {
+    constexpr long kTexts = 20000;
+    sheettest::Book b;
+    const std::string text = "a text longer than a short string holds, row ";
+    qelxl::Grid texts(kTexts, std::vector<Variant>(1));
+    for (long r = 1; r <= kTexts; ++r)
+        texts[static_cast<size_t>(r - 1)][0] = Variant(text + std::to_string(r));
+    b.ws.Range("A1:A" + std::to_string(kTexts)).SetValues(texts);
+    b.ws.Range("D1").SetFormula("=COUNTA(C:C)");
+    qelxl::UserActions user(b.app);
+    qelxl::EditRecord pasted, undone, redone;
+    {
+        qelxl::Recorded recording(&pasted);
+        ASSERT_EQ(user.Paste(b.ws.Range("A1:A" + std::to_string(kTexts)), b.ws.Range("C1")),
+                  qelxl::EntryResult::Accepted);
+    }
+    b.app.CalculateStep();
+    long allocations = 0;
+    {
+        qelxl::Recorded recording(&undone);
+        const qel::testing::AllocationCount count;
+        pasted.Undo();
+        allocations = count.Counted();
+    }
+    // The change list copies the first 10,000 values it is told of; a copy
+    // of every text for the Redo came on top of those.
+    EXPECT_LT(allocations, kTexts) << "allocations in the Undo of " << kTexts << " texts pasted";
+    b.app.Calculate();
+    EXPECT_TRUE(b.ws.Range("C" + std::to_string(kTexts)).Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("D1").Value(), Variant(0.0));
+    {
+        qelxl::Recorded recording(&redone);
+        undone.Undo();
+    }
+    b.app.Calculate();
+    EXPECT_EQ(b.ws.Range("C7").Value(), Variant(text + "7"));
+    EXPECT_EQ(b.ws.Range("C" + std::to_string(kTexts)).Value(), Variant(text + std::to_string(kTexts)));
+    EXPECT_EQ(b.ws.Range("D1").Value(), Variant(static_cast<double>(kTexts)));
+    // And undone again from the Redo's record, the texts it holds intact.
+    redone.Undo();
+    b.app.Calculate();
+    EXPECT_TRUE(b.ws.Range("C7").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("D1").Value(), Variant(0.0));
+}
+
+} // namespace

@@ -33,9 +33,16 @@ void EditRecord::Undo() {
 }
 
 void EditRecord::ForEachCell(const std::function<void(Worksheet&, long, long)>& f) const {
+    // Cells come store by store: each store's sheet is asked for once a run.
+    const void* last = nullptr;
+    Worksheet* standing = nullptr;
     record_->ForEachCell([&](const void* store, long row, long col) {
-        Worksheet* sheet = static_cast<const detail::SheetStore*>(store)->sheet;
-        if (sheet && !sheet->Deleted()) f(*sheet, row, col);
+        if (store != last) {
+            last = store;
+            standing = static_cast<const detail::SheetStore*>(store)->sheet;
+            if (standing && standing->Deleted()) standing = nullptr;
+        }
+        if (standing) f(*standing, row, col);
     });
 }
 

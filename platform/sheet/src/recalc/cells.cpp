@@ -30,8 +30,9 @@ void AsItWas(RecalcState& s) {
 } // namespace
 
 Cell& RecalcState::Emptied(SheetStore& st, long r, long c) {
-    KeepCell(st, r, c);
+    // The change list reads the value before the record takes its text.
     NoteCell(st, r, c);
+    KeepCell(st, r, c, true);
     ++cellWrites;
     Cell& cell = st.At(r, c);
     if (cell.type == VT::Formula)

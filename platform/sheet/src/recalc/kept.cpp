@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,7 +31,7 @@ public:
     bool Empty() const { return cells_.empty(); }
     void Reserve(size_t cells) { cells_.reserve(cells); }
     bool Of(const RecalcState& s) const { return &s == &s_; }
-    void Add(SheetStore& st, long r, long c);
+    void Add(SheetStore& st, long r, long c, bool leaving);
     void ForEachCell(const std::function<void(const void*, long, long)>& f) const override {
         for (const Kept& k : cells_)
             f(k.st, k.row, k.col);
@@ -68,23 +70,36 @@ private:
     std::vector<Formula> formulas_;
 };
 
-void KeptCells::Add(SheetStore& st, long r, long c) {
+namespace {
+// Room for one more, made before a text is moved in: nothing after the move
+// can fail and lose it.
+template <class List> void RoomForOne(List& list) {
+    if (list.size() == list.capacity()) list.reserve(std::max<size_t>(16, 2 * list.capacity()));
+}
+} // namespace
+
+void KeptCells::Add(SheetStore& st, long r, long c, bool leaving) {
     Kept k{&st, static_cast<int32_t>(r), static_cast<int32_t>(c), Cell{}};
+    RoomForOne(cells_);
     if (const Cell* cell = st.Find(r, c)) {
         k.cell = *cell;
         k.cell.aux = 0;
         if (cell->type == VT::Text) {
-            k.cell.aux = static_cast<uint32_t>(texts_.size());
-            Text& t = texts_.emplace_back();
-            t.text = st.texts[cell->aux];
+            RoomForOne(texts_);
+            std::string& text = st.texts[cell->aux];
+            std::shared_ptr<const TextRuns> runs;
             if (!st.runs.empty())
-                if (auto it = st.runs.find(cell->aux); it != st.runs.end()) t.runs = it->second;
+                if (auto it = st.runs.find(cell->aux); it != st.runs.end()) runs = it->second;
+            k.cell.aux = static_cast<uint32_t>(texts_.size());
+            texts_.push_back(Text{leaving ? std::move(text) : std::string(text), std::move(runs)});
         } else if (cell->type == VT::Formula) {
-            k.cell.aux = static_cast<uint32_t>(formulas_.size());
-            const FormulaRec& rec = s_.f[cell->aux];
+            RoomForOne(formulas_);
+            FormulaRec& rec = s_.f[cell->aux];
             const Place at = Where(rec);
+            k.cell.aux = static_cast<uint32_t>(formulas_.size());
             formulas_.push_back(Formula{rec.code, at.orow, at.ocol, rec.arows, rec.acols, rec.keepsValue, rec.state,
-                                        rec.vtype, rec.vnum, rec.vtext});
+                                        rec.vtype, rec.vnum,
+                                        leaving ? std::move(rec.vtext) : std::string(rec.vtext)});
         }
     }
     cells_.push_back(k);
@@ -217,7 +232,11 @@ private:
 };
 
 template <class Entry> Entry* Joined(Record& record, RecalcState& s) {
-    if (auto* last = dynamic_cast<Entry*>(record.Last()); last && last->Of(s)) return last;
+    // Asked once a cell written: both kinds are final, so the type's identity
+    // answers without a cast's walk of the hierarchy.
+    static_assert(std::is_final_v<Entry>);
+    if (RecordEntry* last = record.Last(); last && typeid(*last) == typeid(Entry))
+        if (auto* joined = static_cast<Entry*>(last); joined->Of(s)) return joined;
     auto entry = std::make_unique<Entry>(s);
     Entry* added = entry.get();
     record.Add(std::move(entry));
@@ -226,12 +245,12 @@ template <class Entry> Entry* Joined(Record& record, RecalcState& s) {
 
 } // namespace
 
-void RecalcState::KeepCell(SheetStore& st, long r, long c) {
+void RecalcState::KeepCell(SheetStore& st, long r, long c, bool leaving) {
     Record* record = Record::Open();
     if (!record || !record->FirstWrite(&st, r, c)) return;
     if (KeptCells* cells = Joined<KeptCells>(*record, *this)) {
         if (cells->Empty()) cells->Reserve(static_cast<size_t>(record->TakeExpected()));
-        cells->Add(st, r, c);
+        cells->Add(st, r, c, leaving);
         record->Count(1);
     }
 }

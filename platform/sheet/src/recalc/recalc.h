@@ -102,7 +102,9 @@ struct RecalcState : EvalEnv {
     // until lines move. KeepCode before a formula's references are rewritten
     // where it stands (a move of cells, a deleted sheet), KeepName before a
     // name's definition changes or the name comes or goes.
-    void KeepCell(SheetStore& st, long r, long c);
+    // With `leaving`, the cell's text and its formula's text result are
+    // emptied next (Emptied): they move into the record instead of a copy.
+    void KeepCell(SheetStore& st, long r, long c, bool leaving = false);
     void KeepCode(int fid);
     void KeepName(int id);
     // Formulas (by the cell they stand in) and names as a record kept them.
