@@ -23,6 +23,7 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
 #include "qel/sheetview/sheetview.h"
+#include "qel/trail.h"
 
 #include "QtStrings.h"
 #include <QApplication>
@@ -659,7 +660,14 @@ void MainWindow::Follow(bool repaint) {
         area_->UpdateExtent();
     // Tool windows work on the active workbook's sheets: none without one.
     EnableToolWindows(book != nullptr);
-    addin_->FollowActiveSheet();
+    {
+        // The add-in's menus following the sheet is work nobody asked for:
+        // memory running out there, which its trap would tell as its own
+        // error, is told to nobody, and the window follows again later.
+        const qel::OutOfMemoryHeld held;
+        addin_->FollowActiveSheet();
+        if (held.Met()) FollowLater();
+    }
     RefreshTabs();
     RefreshFormulaBar();
     RefreshMenus();
