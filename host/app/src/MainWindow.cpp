@@ -87,7 +87,9 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     qel::gui::TakeKeyboardOnShow(*this);
     // The libraries get this window's handle: it must exist before the add-in starts.
     addin_ = addin(app, static_cast<qel::WindowHandle>(winId()));
-    addin_->onMenusChanged = [this] { RefreshMenus(); };
+    // The add-in has the menus follow from within its own trap, which would
+    // tell memory running out as its own error: work nobody asked for.
+    addin_->onMenusChanged = [this] { Trapped(Entry::Quiet, [this] { RefreshMenus(); }); };
     addin_->onRepaint = [this] {
         if (area_) area_->Refresh();
     };

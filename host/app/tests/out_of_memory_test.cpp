@@ -740,41 +740,47 @@ INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(Kinds()),
                              return std::string(i.param.name);
                          });
 
-// Memory running out as the add-in's menus follow the sheet after a command
-// (at the first allocation of the window's menus it brings up to date): the
-// command is done and nothing is told, though the add-in's trap tells any
-// other error of its own.
+// Memory running out as the add-in has the window's menus follow the sheet
+// after a command (at the first allocation of the menus brought up to date):
+// the command is done and nothing is told, though the add-in's trap tells
+// any other error of its own.
 TEST(MenusFollowing, RunningOutOfMemoryAfterACommandTellsNothing) {
-    const auto kind = std::find_if(Kinds().begin(), Kinds().end(),
-                                   [](const CommandKind& k) { return std::string(k.name) == "DeleteKey"; });
-    ASSERT_NE(kind, Kinds().end());
-    // The allocations counted when the add-in first has the menus follow.
-    std::optional<long> first;
-    auto watch = [&](Session& s) {
-        qelWorkbench::Addin& addin = s.window->GetAddin();
-        addin.onMenusChanged = [&first, follow = addin.onMenusChanged] {
-            if (!first && g_counting) first = g_counting->Counted();
-            follow();
+    for (const char* name : {"DeleteKey", "DeleteSheet"}) {
+        SCOPED_TRACE(name);
+        const auto kind = std::find_if(Kinds().begin(), Kinds().end(),
+                                       [&](const CommandKind& k) { return std::string(k.name) == name; });
+        ASSERT_NE(kind, Kinds().end());
+        // The allocations counted when the add-in first has the menus follow.
+        std::optional<long> first;
+        auto watch = [&](Session& s) {
+            qelWorkbench::Addin& addin = s.window->GetAddin();
+            addin.onMenusChanged = [&first, follow = addin.onMenusChanged] {
+                if (!first && g_counting) first = g_counting->Counted();
+                follow();
+            };
         };
-    };
-    std::optional<SavedParts> done;
-    {
+        std::optional<SavedParts> done;
+        std::vector<std::string> doneTold; // the command's own question
+        {
+            Session s;
+            kind->prepare(s);
+            watch(s);
+            const size_t told = s.boxes->Count();
+            RunCommandOf(*kind, s, 0, Callers::Own);
+            doneTold = NewBoxes(s, told);
+            done = s.Saved("done", Measure::Book);
+        }
+        ASSERT_TRUE(first.has_value()) << "the menus did not follow";
+        const long at = *first + 1;
+        first.reset();
         Session s;
         kind->prepare(s);
         watch(s);
-        RunCommandOf(*kind, s, 0, Callers::Own);
-        done = s.Saved("done", Measure::Book);
+        const size_t told = s.boxes->Count();
+        ASSERT_TRUE(RunCommandOf(*kind, s, at, Callers::Own).failed);
+        EXPECT_EQ(NewBoxes(s, told), doneTold);
+        EXPECT_EQ(PartDifferences(*done, s.Saved("after", Measure::Book)), std::vector<std::string>{});
     }
-    ASSERT_TRUE(first.has_value()) << "the menus did not follow";
-    const long at = *first + 1;
-    first.reset();
-    Session s;
-    kind->prepare(s);
-    watch(s);
-    const size_t told = s.boxes->Count();
-    ASSERT_TRUE(RunCommandOf(*kind, s, at, Callers::Own).failed);
-    EXPECT_EQ(NewBoxes(s, told), std::vector<std::string>{});
-    EXPECT_EQ(PartDifferences(*done, s.Saved("after", Measure::Book)), std::vector<std::string>{});
 }
 
 // An error handed over where memory runs out as the library names the
