@@ -29,7 +29,7 @@ std::string AccessCode() {
 }
 
 void HandOver(std::string_view procedure) noexcept {
-    qelcommon::m_Interface::HandOver("qelTavrin3." + std::string(procedure));
+    qelcommon::m_Interface::Reporter().HandOver("qelTavrin3.", procedure);
 }
 
 ServiceTable& Services() {

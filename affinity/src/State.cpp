@@ -25,8 +25,7 @@ qel::AppIdentity Identity() {
 }
 
 void HandOver(std::string_view procedure) noexcept {
-    // Only an allocation failure could throw here; the error is then lost.
-    qel::ResumeNext([&] { State().Reporter.HandOver("qelAffinity3." + std::string(procedure)); });
+    State().Reporter.HandOver("qelAffinity3.", procedure);
 }
 
 namespace m_Interface {

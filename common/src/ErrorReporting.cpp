@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <pwd.h>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -128,6 +130,19 @@ void ErrorReporter::HandOver(std::string_view procedure) noexcept {
     // Only an allocation failure could fail here; the error is then lost
     // rather than thrown on out of a handler.
     qel::ResumeNext([&] { HandOver(procedure, qel::CurrentError()); });
+}
+
+void ErrorReporter::HandOver(std::string_view prefix, std::string_view procedure) noexcept {
+    std::string name;
+    bool joined = false;
+    try {
+        name.reserve(prefix.size() + procedure.size());
+        name.append(prefix).append(procedure);
+        joined = true;
+    } catch (const std::bad_alloc&) { // NOLINT(bugprone-empty-catch): the procedure's own name is told
+    }
+    // Outside the catch block above: the error in flight is the one handed over.
+    HandOver(joined ? std::string_view(name) : procedure);
 }
 
 void ErrorReporter::HandOver(std::string_view procedure, const qel::Error& error) noexcept {

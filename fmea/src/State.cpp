@@ -29,8 +29,7 @@ qelcommon::ErrorReporter& Reporter() {
 }
 
 void HandOver(std::string_view procedure) noexcept {
-    // Only an allocation failure could throw here; the error is then lost.
-    qel::ResumeNext([&] { Reporter().HandOver("qelFMEA." + std::string(procedure)); });
+    Reporter().HandOver("qelFMEA.", procedure);
 }
 
 DialogOpeners& Dialogs() {

@@ -117,7 +117,7 @@ qelxl::Worksheet* Addin::ActiveSheetOrNull() const {
 }
 
 void Addin::HandOver(std::string_view procedure) noexcept {
-    qelcommon::m_Interface::HandOver("qelTavrin.xla." + std::string(procedure));
+    qelcommon::m_Interface::Reporter().HandOver("qelTavrin.xla.", procedure);
 }
 
 void Addin::SetLibrariesWorksheet(qelxl::Worksheet* sheet) {

@@ -25,7 +25,7 @@ void SetupErrorHandling() {
 }
 
 void HandOver(std::string_view procedure) noexcept {
-    qel::ResumeNext([&] { State().Reporter.HandOver("qelTRIZ3." + std::string(procedure)); });
+    State().Reporter.HandOver("qelTRIZ3.", procedure);
 }
 
 void InstallExceptionFilter() noexcept {

@@ -71,6 +71,9 @@ public:
     // a handler object the error is written to standard error.
     void HandOver(std::string_view procedure) noexcept;
     void HandOver(std::string_view procedure, const qel::Error& error) noexcept;
+    // The first form under the deliverable's `prefix`; under the procedure's
+    // name alone where there is no memory to join the two.
+    void HandOver(std::string_view prefix, std::string_view procedure) noexcept;
 
     // What ends a wait cursor (the GUI layer installs it); nullptr: nothing.
     static void SetPointerReset(void (*reset)());

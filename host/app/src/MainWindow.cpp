@@ -23,6 +23,7 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
 #include "qel/sheetview/sheetview.h"
+#include "qel/trail.h"
 
 #include "QtStrings.h"
 #include <QApplication>
@@ -86,7 +87,9 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     qel::gui::TakeKeyboardOnShow(*this);
     // The libraries get this window's handle: it must exist before the add-in starts.
     addin_ = addin(app, static_cast<qel::WindowHandle>(winId()));
-    addin_->onMenusChanged = [this] { RefreshMenus(); };
+    // The add-in has the menus follow from within its own trap, which would
+    // tell memory running out as its own error: work nobody asked for.
+    addin_->onMenusChanged = [this] { Trapped(Entry::Quiet, [this] { RefreshMenus(); }); };
     addin_->onRepaint = [this] {
         if (area_) area_->Refresh();
     };
@@ -662,7 +665,14 @@ void MainWindow::Follow(bool repaint) {
         area_->UpdateExtent();
     // Tool windows work on the active workbook's sheets: none without one.
     EnableToolWindows(book != nullptr);
-    addin_->FollowActiveSheet();
+    {
+        // The add-in's menus following the sheet is work nobody asked for:
+        // memory running out there, which its trap would tell as its own
+        // error, is told to nobody, and the window follows again later.
+        const qel::OutOfMemoryHeld held;
+        addin_->FollowActiveSheet();
+        if (held.Met()) FollowLater();
+    }
     RefreshTabs();
     RefreshFormulaBar();
     RefreshMenus();

@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -27,6 +31,52 @@ namespace windowtest {
 namespace {
 
 using qel::testing::AllocationCount;
+
+// Each entry of the table the unwinder looks a function's unwinding up in
+// (.eh_frame_hdr, by start address) covers code: where the compiler left an
+// empty cold part at the address of another function's, the table may hold
+// the empty one alone, and memory running out in the code so hidden ends the
+// program as the exception unwinds.
+TEST(UnwindTable, EveryEntryCoversCode) {
+    struct Read {
+        bool done = false;
+        long entries = 0, empty = 0, unread = 0;
+    } read;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& r = *static_cast<Read*>(data);
+            if (r.done) return 1;
+            r.done = true; // the first is the program itself
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_GNU_EH_FRAME) continue;
+                const auto* hdr = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
+                // Version 1, the count a udata4, the table's pairs datarel sdata4.
+                if (hdr[0] != 1 || hdr[2] != 0x03 || hdr[3] != 0x3b) return 1;
+                auto word = [](const unsigned char* at) {
+                    std::int32_t w = 0;
+                    std::memcpy(&w, at, sizeof w);
+                    return w;
+                };
+                const auto count = static_cast<std::uint32_t>(word(hdr + 8));
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    const unsigned char* pair = hdr + 12 + 8 * static_cast<std::size_t>(k);
+                    // The entry: its length, its CIE, then its start (pc-relative) and length of code.
+                    const unsigned char* fde = hdr + word(pair + 4);
+                    ++r.entries;
+                    if (fde + 8 + word(fde + 8) != hdr + word(pair))
+                        ++r.unread;
+                    else if (word(fde + 12) == 0)
+                        ++r.empty;
+                }
+            }
+            return 1;
+        },
+        &read);
+    ASSERT_GT(read.entries, 0) << "the program's table was not read";
+    EXPECT_EQ(read.unread, 0) << "entries not in the form read here";
+    EXPECT_EQ(read.empty, 0) << "entries of no code, of " << read.entries;
+}
 
 // The workbook writer with memory running out at one of its allocations
 // (thirty spread over them, and each of the last twenty, made once the file

@@ -24,6 +24,9 @@
 #include "LastResort.h"
 #include "Recovery.h"
 
+#include "qelTavrin3/State.h"
+#include "qelWorkbench/Addin.h"
+
 #include "failing_allocations.h"
 #include "support/test_home.h"
 
@@ -861,6 +864,67 @@ INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(Kinds()),
                          [](const ::testing::TestParamInfo<CommandKind>& i) {
                              return std::string(i.param.name);
                          });
+
+// Memory running out as the add-in has the window's menus follow the sheet
+// after a command (at the first allocation of the menus brought up to date):
+// the command is done and nothing is told, though the add-in's trap tells
+// any other error of its own.
+TEST(MenusFollowing, RunningOutOfMemoryAfterACommandTellsNothing) {
+    for (const char* name : {"DeleteKey", "DeleteSheet"}) {
+        SCOPED_TRACE(name);
+        const auto kind = std::find_if(Kinds().begin(), Kinds().end(),
+                                       [&](const CommandKind& k) { return std::string(k.name) == name; });
+        ASSERT_NE(kind, Kinds().end());
+        // The allocations counted when the add-in first has the menus follow.
+        std::optional<long> first;
+        auto watch = [&](Session& s) {
+            qelWorkbench::Addin& addin = s.window->GetAddin();
+            addin.onMenusChanged = [&first, follow = addin.onMenusChanged] {
+                if (!first && g_counting) first = g_counting->Counted();
+                follow();
+            };
+        };
+        std::optional<SavedParts> done;
+        std::vector<std::string> doneTold; // the command's own question
+        {
+            Session s;
+            kind->prepare(s);
+            watch(s);
+            const size_t told = s.boxes->Count();
+            RunCommandOf(*kind, s, 0, Callers::Own);
+            doneTold = NewBoxes(s, told);
+            done = s.Saved("done", Measure::Book);
+        }
+        ASSERT_TRUE(first.has_value()) << "the menus did not follow";
+        const long at = *first + 1;
+        first.reset();
+        Session s;
+        kind->prepare(s);
+        watch(s);
+        const size_t told = s.boxes->Count();
+        ASSERT_TRUE(RunCommandOf(*kind, s, at, Callers::Own).failed);
+        EXPECT_EQ(NewBoxes(s, told), doneTold);
+        EXPECT_EQ(PartDifferences(*done, s.Saved("after", Measure::Book)), std::vector<std::string>{});
+    }
+}
+
+// An error handed over where memory runs out as the library names the
+// procedure it failed in (a hand-over runs in the handler's catch block and
+// cannot throw): it is told all the same, and the program goes on.
+TEST(HandOver, TellsTheErrorWhereNamingItsProcedureFindsNoMemory) {
+    Session s;
+    const size_t told = s.boxes->Count();
+    try {
+        qel::Raise(1004, "qeltest", "The list is full.");
+    } catch (const qel::Error&) {
+        const AllocationCount failing(1);
+        qelTavrin3::HandOver("m_Interface.AddToList");
+    }
+    const std::vector<std::string> boxes = NewBoxes(s, told);
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                            [](const std::string& box) { return box.find("The list is full.") != std::string::npos; }))
+        << ::testing::PrintToString(boxes);
+}
 
 // Where Qt itself cannot go on (an exception out of Qt's own handling of an
 // event; here a timer's, standing for an allocation failing inside Qt), the
