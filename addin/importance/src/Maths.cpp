@@ -12,6 +12,7 @@
 #include "qel/error.h"
 #include "qel/index.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -266,6 +267,12 @@ void CheckScale(std::string& scale, std::string& message, bool& valid) {
         std::vector<std::int32_t> whole;
         for (const std::string& piece : pieces)
             whole.push_back(static_cast<std::int32_t>(qel::CheckedLong(*qel::ParseNumber(piece))));
+        // Numbers that round alike offer one judgement only: with ones alone the
+        // check's random index is nought and its ratio meaningless.
+        if (std::all_of(whole.begin(), whole.end(), [&](std::int32_t v) { return v == whole.front(); })) {
+            message += "\nMust have at least two different whole scale numbers.";
+            return false;
+        }
         qelcommon::CSortShell sort;
         sort.Init(1);
         sort.Sort(whole, 1, static_cast<long>(whole.size()), 1);

@@ -229,6 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "(1). All "
                   "scale items must be numbers.",
                   ""},
+        ScaleCase{"OnesAlone", "1;1.4;1", false, "\nMust have at least two different whole scale numbers.",
+                  "1;1.4;1"},
+        ScaleCase{"OneNumberTwice", "5;5", false, "\nMust have at least two different whole scale numbers.",
+                  "5;5"},
         ScaleCase{"Ascending", "1;5;10", true, "", "10;5;1"},
         ScaleCase{"Unsorted", "5;10;1", true, "", "10;5;1"},
         ScaleCase{"HalfRoundsToEven", "9;2.5;1", true, "", "9;2;1"},

@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 namespace qelTavrin3 {
 
 using m_QFD::gui::Named;
@@ -51,8 +54,10 @@ std::optional<double> Typed(const QLineEdit* box) {
     return m_Selection::detail::LocaleNumber(box->text().toStdString());
 }
 
+// Kept within an int first: a pasted 1e19 is above the maximum, not a cast
+// out of range.
 long Whole(double v) {
-    return static_cast<long>(qel::RoundHalfEven(v));
+    return static_cast<long>(qel::RoundHalfEven(std::clamp(v, double(INT_MIN), double(INT_MAX))));
 }
 
 } // namespace

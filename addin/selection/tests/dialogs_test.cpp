@@ -287,6 +287,8 @@ void PrintTo(const TypingCase& c, std::ostream* os) {
 
 const TypingCase kTyping[] = {
     {"AboveTheMaximum", "250", false, "190", 190, ""},
+    // Pasted: beyond any whole number the box holds.
+    {"FarAboveTheMaximum", "1e19", false, "190", 190, ""},
     {"Cleared", "", false, "0", 0, "Tavrin Warning: Please enter a number."},
     {"Word", "ten", false, "0", 0, "Tavrin Warning: Please enter a number."},
     {"NegativeUntilLeft", "-3", false, "-3", 0, ""},
