@@ -685,3 +685,38 @@ TEST(SheetEditCostUndo, APastesUndoHandsItsTextsToTheRedoWithoutCopyingThem) {
 }
 
 } // namespace
+
+// A cell most of whose many readers left: once the graph has changed, a
+// change of the cell reaches the few readers left without going past those
+// that left again (other formulas keep the graph large, so that the entries
+// they left are not all dropped at once). C1:C{rows} read $B$1; C51 down are
+// cleared.
+TEST(SheetEditCostReaders, ACellsReadersThatLeftAreGonePastOnce) {
+    uint64_t steps[2];
+    for (int i = 0; i < 2; ++i) {
+        sheettest::Book b;
+        const long rows = i ? 8000 : 1000;
+        qelxl::UserActions act(b.app);
+        b.ws.Range("B1").SetValue(3.0);
+        for (long r = 1; r <= rows; ++r) {
+            const std::string row = std::to_string(r);
+            b.ws.Cells(r, 1).SetValue(static_cast<double>(r % 8 + 2));
+            b.ws.Cells(r, 3).SetFormula("=A" + row + "*$B$1");
+            b.ws.Cells(r, 4).SetFormula("=A" + row + "+E" + row);
+        }
+        b.app.Calculate();
+        act.Clear(b.ws.Range("C51:C" + std::to_string(rows)));
+        act.Type(b.ws.Range("B1"), "5");
+        act.Type(b.ws.Range("F1"), "=B1+1");
+        qelxl::detail::Engine& e = b.book.GetEngine();
+        b.app.Calculate();
+        e.costs = {};
+        EXPECT_EQ(act.Type(b.ws.Range("B1"), "7"), qelxl::EntryResult::Accepted);
+        b.app.Calculate();
+        steps[i] = e.costs.readerSteps;
+        EXPECT_EQ(b.ws.Range("C50").Value(), Variant(7.0 * (50 % 8 + 2))) << rows << " rows";
+        EXPECT_EQ(b.ws.Range("F1").Value(), Variant(8.0)) << rows << " rows";
+    }
+    // Eight times the readers that left: the same steps, give or take a few.
+    EXPECT_LE(steps[1], steps[0] + 16);
+}

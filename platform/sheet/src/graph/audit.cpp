@@ -18,7 +18,7 @@ void DepGraph::AuditGraph(const ParseContext& pctx) const {
     std::multiset<std::tuple<int, long, long, long, long, int>> areas, expectedAreas;
     // Range nodes' readers by node, as kept and as the formulas and nodes ask.
     std::multiset<std::pair<int, int>> readers, expectedReaders;
-    cellDeps.ForEachEntry([&](uint64_t key, int fid) { cells.insert({key, fid}); });
+    cellDeps.ForEachEntry([](uint64_t) { return true; }, [&](uint64_t key, int fid) { cells.insert({key, fid}); });
     for (size_t s = 0; s < sheets.size(); ++s)
         for (const RangeDep& d : sheets[s].rangeDeps)
             areas.insert({static_cast<int>(s), d.a.row1, d.a.col1, d.a.row2, d.a.col2, d.node});

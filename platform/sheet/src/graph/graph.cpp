@@ -75,13 +75,15 @@ void DepGraph::ForEachReaderIn(int sheet, const Area& a, const std::function<voi
     if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= static_cast<double>(cellDeps.Keys())) {
         for (long r = a.row1; r <= a.row2; ++r)
             for (long c = a.col1; c <= a.col2; ++c)
-                cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)), fn);
+                costs.readerSteps += cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)), fn);
     } else {
-        cellDeps.ForEachEntry([&](uint64_t key, int reader) {
-            if (KeySheet(key) != sheet) return;
+        // Only the lists of the keys in the area are gone through.
+        auto inArea = [&](uint64_t key) {
+            if (KeySheet(key) != sheet) return false;
             long r = st->rows.Logical(KeyRow(key)), c = st->cols.Logical(KeyCol(key));
-            if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) fn(reader);
-        });
+            return r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2;
+        };
+        costs.readerSteps += cellDeps.ForEachEntry(inArea, [&](uint64_t, int reader) { fn(reader); });
     }
     if (const SheetRefs* sr = Find(sheet))
         for (const RangeDep& d : sr->rangeDeps)
@@ -115,7 +117,7 @@ DepGraph::Affected DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
     std::vector<int>& post = affected.order;
     // The readers of the cell at physical (pr, pc) of `sheet`, appended to `out`.
     auto dependents = [&](int sheet, long pr, long pc, std::vector<int>& out) {
-        cellDeps.ForEach(CellKey(sheet, pr, pc), [&](int reader) { out.push_back(reader); });
+        costs.readerSteps += cellDeps.Take(CellKey(sheet, pr, pc), out);
         const SheetRefs* sr = Find(sheet);
         if (!sr || sr->rangeDeps.empty()) return;
         const SheetStore* st = StoreOf(sheet);

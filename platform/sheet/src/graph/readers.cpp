@@ -91,29 +91,40 @@ size_t CellReaders::Remove(int reader) {
     return steps;
 }
 
-size_t CellReaders::DropStale() {
+size_t CellReaders::Unlink(Slot& s, std::vector<int>* live) {
     size_t steps = 0;
-    for (Slot& s : slots_) {
-        if (s.key == kEmpty || s.key == kGone) continue;
-        uint32_t* link = &s.head;
-        s.tail = kNone;
-        while (*link != kNone) {
-            const uint32_t n = *link;
-            ++steps;
-            if (Live(nodes_[n])) {
-                s.tail = n;
-                link = &nodes_[n].next;
-            } else {
-                *link = nodes_[n].next;
-                nodes_[n].next = freeNodes_;
-                freeNodes_ = n;
-            }
-        }
-        if (s.head == kNone) {
-            s.key = kGone;
-            --keys_;
+    uint32_t* link = &s.head;
+    s.tail = kNone;
+    while (*link != kNone) {
+        const uint32_t n = *link;
+        ++steps;
+        if (Live(nodes_[n])) {
+            if (live) live->push_back(nodes_[n].reader);
+            s.tail = n;
+            link = &nodes_[n].next;
+        } else {
+            *link = nodes_[n].next;
+            nodes_[n].next = freeNodes_;
+            freeNodes_ = n;
+            --stale_;
         }
     }
+    if (s.head == kNone) {
+        s.key = kGone;
+        --keys_;
+    }
+    return steps;
+}
+
+size_t CellReaders::Take(uint64_t key, std::vector<int>& out) {
+    Slot* s = Find(key);
+    return s ? Unlink(*s, &out) : 0;
+}
+
+size_t CellReaders::DropStale() {
+    size_t steps = 0;
+    for (Slot& s : slots_)
+        if (s.key != kEmpty && s.key != kGone) steps += Unlink(s, nullptr);
     stale_ = 0;
     // A table left mostly empty is made again for the keys left, so that the
     // next drop walks no more slots than there are entries.

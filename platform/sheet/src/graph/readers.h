@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qelxl::detail {
@@ -21,18 +22,29 @@ public:
     // Takes `reader` out of the readers of every key. Returns the entries it
     // went through: those of the stale ones it dropped, when it dropped them.
     size_t Remove(int reader);
-    // Calls f(reader) for the readers of `key`, oldest first.
-    template <class F> void ForEach(uint64_t key, F&& f) const {
+    // Calls f(reader) for the readers of `key`, oldest first. Returns the
+    // entries it went through.
+    template <class F> size_t ForEach(uint64_t key, F&& f) const {
         const Slot* s = Find(key);
-        for (uint32_t n = s ? s->head : kNone; n != kNone; n = nodes_[n].next)
+        size_t steps = 0;
+        for (uint32_t n = s ? s->head : kNone; n != kNone; n = nodes_[n].next, ++steps)
             if (Live(nodes_[n])) f(nodes_[n].reader);
+        return steps;
     }
-    // Calls f(key, reader) for every reader of every key.
-    template <class F> void ForEachEntry(F&& f) const {
+    // Appends the readers of `key` to `out`, oldest first, and drops the
+    // stale entries it meets, so that a cell most of whose readers left is
+    // gone through once, not at every change. Returns the entries it went through.
+    size_t Take(uint64_t key, std::vector<int>& out);
+    // Calls f(key, reader) for every reader of the keys wanted(key) accepts;
+    // the lists of the others are not gone through. Returns the entries it
+    // went through.
+    template <class W, class F> size_t ForEachEntry(W&& wanted, F&& f) const {
+        size_t steps = 0;
         for (const Slot& s : slots_)
-            if (s.key != kEmpty && s.key != kGone)
-                for (uint32_t n = s.head; n != kNone; n = nodes_[n].next)
+            if (s.key != kEmpty && s.key != kGone && wanted(s.key))
+                for (uint32_t n = s.head; n != kNone; n = nodes_[n].next, ++steps)
                     if (Live(nodes_[n])) f(s.key, nodes_[n].reader);
+        return steps;
     }
     // Keys with readers, and (until they are dropped) keys whose readers all left.
     size_t Keys() const { return keys_; }
@@ -65,8 +77,12 @@ private:
     }
     bool Live(const Node& n) const { return stamps_[Index(n.reader)] == n.stamp; }
     const Slot* Find(uint64_t key) const;
+    Slot* Find(uint64_t key) { return const_cast<Slot*>(std::as_const(*this).Find(key)); }
     void Grow();
     uint32_t NewNode(int reader, uint32_t stamp);
+    // Drops the stale entries of a key's list, appending the live readers to
+    // `live` when given; a key left without entries is removed.
+    size_t Unlink(Slot& s, std::vector<int>* live);
     size_t DropStale();
     std::vector<Slot> slots_; // a power of two, at most half full (removed keys counted)
     std::vector<Node> nodes_;
