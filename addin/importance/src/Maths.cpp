@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace qelTavrin3::m_Importance {
@@ -172,13 +173,22 @@ double TableRandomIndex(long n) {
     return n >= 3 && n <= 9 ? qel::At(kTable, n - 3) : 0;
 }
 
+std::optional<double> ConsistencyRatio(double ci, double ri) {
+    // Far above the power method's rounding, far below any scale of two numbers.
+    constexpr double kAboutNought = 1e-9;
+    if (ri > kAboutNought) return ci / ri;
+    if (std::abs(ci) <= kAboutNought) return 0.0;
+    return std::nullopt;
+}
+
 double CR(const Matrix& A, long& simulations) {
     return qelcommon::Trapped(HandOver, "m_Importance.CR", 0, [&]() -> double {
         const long n = A.Rows();
         // Every reciprocal matrix of one or two items is consistent; one item
         // would divide by zero in the simulation.
         if (n <= 2) return 0;
-        if (n <= 9) return qel::CheckedDivide(CI(A), TableRandomIndex(n));
+        const double none = std::numeric_limits<double>::infinity();
+        if (n <= 9) return ConsistencyRatio(CI(A), TableRandomIndex(n)).value_or(none);
         // Keyed on the scale too: another worksheet of the same size may
         // judge on another scale.
         const std::string scale = EffectiveScale(m_Interface::GetImportanceScale());
@@ -191,7 +201,7 @@ double CR(const Matrix& A, long& simulations) {
             c.scale = scale;
             c.cached = true;
         }
-        return qel::CheckedDivide(CI(A), c.index);
+        return ConsistencyRatio(CI(A), c.index).value_or(none);
     });
 }
 
@@ -227,7 +237,8 @@ double SimulateRandomIndex(long n, long trials, std::string_view scale,
         }
         if (trialDone) trialDone(t);
     }
-    return sum / static_cast<double>(trials);
+    // lambda_max >= n for every positive reciprocal matrix; rounding may dip below.
+    return std::max(0.0, sum / static_cast<double>(trials));
 }
 
 double RandomConsistencyIndex(long n, long simulations) {

@@ -31,7 +31,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 namespace qelTavrin3 {
 
@@ -308,7 +311,9 @@ void frm_ImportanceCheckQuick::ShowVerdict(Verdict v) {
 }
 
 double frm_ImportanceCheckQuick::RandomConsistencyIndex2(long n, long trials) {
-    return qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.RandomConsistencyIndex2", 0, [&] {
+    // Not a number after a reported failure: nought is an index too.
+    const double failed = std::numeric_limits<double>::quiet_NaN();
+    return qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.RandomConsistencyIndex2", failed, [&] {
         return m_Importance::SimulateRandomIndex(n, trials, m_Interface::GetImportanceScale(), [&](long t) {
             StatusBar1->PanelText(1, "Trial " + QString::number(t) + " of " + QString::number(trials));
         });
@@ -319,13 +324,18 @@ void frm_ImportanceCheckQuick::but_Calculate_Click() {
     qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.but_Calculate_Click", [&] {
         const long trials = qel::CheckedLong(qel::CDbl(qel::Variant(tb_Iterations->text().toStdString())));
         const double rci = RandomConsistencyIndex2(matrix_.Rows(), trials);
-        tb_RandomCI->setText(Four(rci));
+        const bool failed = std::isnan(rci);
+        tb_RandomCI->setText(Four(failed ? 0 : rci));
         // The index as shown, four decimals.
         const double ci = qel::CDbl(qel::Variant(tb_ConsistencyIndex->text().toStdString()));
-        if (rci > 0) {
-            const double cr = ci / rci;
-            tb_ConsistencyRatio->setText(Four(cr));
-            ShowVerdict(CalculatedVerdict(ci, cr));
+        const std::optional<double> cr = failed ? std::nullopt : m_Importance::ConsistencyRatio(ci, rci);
+        if (cr) {
+            tb_ConsistencyRatio->setText(Four(*cr));
+            ShowVerdict(CalculatedVerdict(ci, *cr));
+        } else if (!failed) {
+            // Judgements off a scale of ones (a workbook may hold such a scale).
+            lb_Result->setText("No consistency ratio: the scale allows no inconsistent matrix.");
+            lb_Action->setText("Use a scale of at least two different whole numbers.");
         }
         but_Calculate->setEnabled(false);
     });

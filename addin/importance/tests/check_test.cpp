@@ -11,6 +11,7 @@
 #include "qel/sheet/numfmt.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -214,6 +215,61 @@ TEST_F(CheckTest, NoTrialsGiveNoIndexAndNoVerdict) {
     EXPECT_EQ(m.result, kWaiting);
     EXPECT_FALSE(m.calculateEnabled);
 }
+
+// Calculate where every matrix the scale allows is consistent (two items; a
+// workbook whose hidden scale holds ones only): the random index is nought,
+// and so is the ratio of a consistent matrix; an inconsistent one has none.
+struct NoughtIndexCase {
+    const char* name;
+    std::string scale;
+    long items;
+    std::vector<std::tuple<long, long, double>> written;
+    const char *ratio, *result;
+};
+
+void PrintTo(const NoughtIndexCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoughtIndex : public CheckTest, public ::testing::WithParamInterface<NoughtIndexCase> {};
+
+TEST_P(NoughtIndex, CalculateGivesNoughtOrNoRatio) {
+    const NoughtIndexCase& c = GetParam();
+    NewSheet(c.items);
+    SetScale(c.scale);
+    for (const auto& [i, j, v] : c.written)
+        Write({{i, j, v}});
+    frm_ImportanceCheckQuick dialog;
+    ASSERT_EQ(dialog.model().result, kWaiting);
+    // Space on the focused Calculate button, as the user presses it.
+    auto* calculate = dialog.findChild<QPushButton*>("but_Calculate");
+    ASSERT_NE(calculate, nullptr);
+    calculate->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(calculate, &press);
+    QApplication::sendEvent(calculate, &release);
+    QApplication::processEvents();
+    const CheckModel m = dialog.model();
+    EXPECT_EQ(m.randomCI, "0.0000");
+    EXPECT_EQ(m.consistencyRatio, c.ratio);
+    EXPECT_EQ(m.result, c.result);
+    EXPECT_FALSE(m.moreShown);
+    EXPECT_FALSE(m.calculateEnabled);
+    EXPECT_EQ(LastProcedure(), "");
+}
+
+constexpr const char* kPerfect = "AHP Matrix is perfectly consistent (CI=0).";
+constexpr const char* kNoRatio = "No consistency ratio: the scale allows no inconsistent matrix.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoughtIndex,
+    ::testing::Values(
+        NoughtIndexCase{"NinePointTwoItems", kNine, 2, {{2, 1, 5}}, "0.0000", kPerfect},
+        NoughtIndexCase{"OnesThreeItems", "1;1;1", 3, {}, "0.0000", kPerfect},
+        NoughtIndexCase{"OnesTwelveItems", "1;1;1", 12, {}, "0.0000", kPerfect},
+        NoughtIndexCase{"OnesThreeItemsJudgedOffTheScale", "1;1;1", 3, {{2, 1, 9}, {3, 2, 9}}, "", kNoRatio}),
+    [](const ::testing::TestParamInfo<NoughtIndexCase>& p) { return std::string(p.param.name); });
 
 TEST_F(CheckTest, AJudgementThatIsNoNumberStopsTheOpening) {
     NewSheet(3);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -310,6 +311,27 @@ TEST_F(MathsTest, RatioAtTenItemsReusesTheIndexForAnotherCountButNotAnotherScale
     Scale("10;5;1");
     mi::CR(ten, other);
     EXPECT_EQ(seeds.reseeds - afterFirst - 1, 51) << "another scale simulates again";
+}
+
+// A scale whose numbers are all one (as a workbook may hold it) offers no
+// inconsistent matrix: its random index is rounding noise, never a divisor.
+TEST_F(MathsTest, AScaleOfOnesGivesNoughtForAConsistentMatrixAndNoRatioOtherwise) {
+    struct Case {
+        const char* scale;
+        double judgement; // a(2,1) of ten items, all else one
+        double cr;
+    };
+    const double none = std::numeric_limits<double>::infinity();
+    for (const Case& c :
+         {Case{"1;1;1", 1, 0}, Case{"1", 1, 0}, Case{"1;1;1", 9, none}, Case{"1", 0.5, none}}) {
+        Scale(c.scale);
+        Matrix ten = Matrix::Square(10, 1);
+        ten(2, 1) = c.judgement;
+        ten(1, 2) = 1 / c.judgement;
+        long simulations = 50;
+        EXPECT_EQ(mi::CR(ten, simulations), c.cr) << c.scale << ", " << c.judgement;
+        EXPECT_EQ(LastProcedure(), "") << c.scale;
+    }
 }
 
 TEST_F(MathsTest, ARandomIndexNeedsTrialsAndAScaleOfNumbers) {

@@ -67,9 +67,14 @@ void Eigen_Power(const Matrix& A, double& lambda, long maxIterations, double& re
 qel::Variant MatEigenvalue_max(const Matrix& A, long maxIterations = kDefaultIterations);
 // (lambda_max - n) / (n - 1); 0 after a reported failure.
 double CI(const Matrix& A);
+// CI over the random index RI. An RI of about nought (one or two items, a
+// scale of ones) means the scale allows only consistent matrices: the ratio is
+// 0 for a CI of about nought and there is none otherwise.
+std::optional<double> ConsistencyRatio(double ci, double ri);
 // The consistency ratio: 0 for one or two items; CI over the table value for
 // 3 to 9 items and over the simulated random index (cached by size and scale)
-// from 10 on. The simulation count is read, never changed.
+// from 10 on; infinity where ConsistencyRatio has none, so that no search
+// takes it for an improvement. The simulation count is read, never changed.
 double CR(const Matrix& A, long& simulations);
 // The random index table for 3 to 9 items; 0 elsewhere.
 double TableRandomIndex(long n);

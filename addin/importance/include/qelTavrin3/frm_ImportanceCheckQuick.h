@@ -90,7 +90,8 @@ public:
     void but_OK_Click();
     void sGrid1_ColumnClick(int col);
     void sGrid1_SelectionChange(int row, int col);
-    // The simulated random index, with "Trial t of N" in the status bar.
+    // The simulated random index, with "Trial t of N" in the status bar; not a
+    // number after a reported failure.
     double RandomConsistencyIndex2(long n, long trials);
 
 protected:
