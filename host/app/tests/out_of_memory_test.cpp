@@ -908,6 +908,35 @@ TEST(MenusFollowing, RunningOutOfMemoryAfterACommandTellsNothing) {
     }
 }
 
+// File > New with memory running out at points spread through it (the menu,
+// the workbook made, the undo list cleared and the menus following it): a new
+// workbook changes no cells, so it is made and nothing is told, or it is not
+// made and the message says it was not carried out.
+TEST(NewWorkbook, IsMadeOrTheMessageSaysItWasNot) {
+    const auto kind = std::find_if(Kinds().begin(), Kinds().end(),
+                                   [](const CommandKind& k) { return std::string(k.name) == "New"; });
+    ASSERT_NE(kind, Kinds().end());
+    long count = 0;
+    {
+        Session s;
+        count = RunCommandOf(*kind, s, 0, Callers::Own).count;
+        ASSERT_EQ(s.app.Workbooks().Count(), 2);
+    }
+    for (long n : Sample(count, 24)) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        Session s;
+        const size_t told = s.boxes->Count();
+        ASSERT_TRUE(RunCommandOf(*kind, s, n, Callers::Own).failed);
+        const std::vector<std::string> boxes = NewBoxes(s, told);
+        if (boxes.empty()) {
+            EXPECT_EQ(s.app.Workbooks().Count(), 2) << "nothing told, nothing made";
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{kNotCarriedOut});
+            EXPECT_EQ(s.app.Workbooks().Count(), 1) << "told not carried out, yet made";
+        }
+    }
+}
+
 // An error handed over where memory runs out as the library names the
 // procedure it failed in (a hand-over runs in the handler's catch block and
 // cannot throw): it is told all the same, and the program goes on.
