@@ -88,8 +88,12 @@ enum class Measure {
 
 // The program ended where Qt could not go on (LastResort.h), in a test that
 // goes on: thrown out of the application's delivery of the event.
+// A library's command trap catches whatever is thrown, this too: the end is
+// also noted, so that it is not taken for a message the trap showed.
 struct ProgramEnded {};
+bool g_programEnded = false;
 [[noreturn]] void EndWithinTheTest() {
+    g_programEnded = true;
     throw ProgramEnded{};
 }
 
@@ -519,6 +523,7 @@ Ran RunCommandOf(const CommandKind& kind, Session& s, long failAt, Callers calle
     Ran ran;
     ran.stepStarts.reserve(3 * kind.steps.size()); // the test's own, before the count
     const size_t told = s.boxes->Count();
+    g_programEnded = false;
     AllocationCount allocations(failAt, callers);
     g_counting = &allocations;
     g_starts = &ran.stepStarts;
@@ -537,6 +542,7 @@ Ran RunCommandOf(const CommandKind& kind, Session& s, long failAt, Callers calle
     }
     g_counting = nullptr;
     g_starts = nullptr;
+    ran.ended = ran.ended || g_programEnded;
     ran.count = allocations.Counted();
     ran.failed = allocations.Failed();
     return ran;
