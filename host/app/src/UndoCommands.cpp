@@ -205,7 +205,10 @@ bool MainWindow::EditCanBeUndone() const {
 
 void MainWindow::ClearUndo() {
     undo_->Clear();
-    RefreshMenus();
+    // The menus following the list are no part of the command that cleared
+    // it (a workbook made, opened or closed): where memory runs out, they
+    // follow a moment later.
+    Trapped(Entry::Quiet, [this] { RefreshMenus(); });
 }
 
 std::size_t MainWindow::UndoSteps() const {

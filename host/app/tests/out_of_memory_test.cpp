@@ -88,8 +88,12 @@ enum class Measure {
 
 // The program ended where Qt could not go on (LastResort.h), in a test that
 // goes on: thrown out of the application's delivery of the event.
+// A library's command trap catches whatever is thrown, this too: the end is
+// also noted, so that it is not taken for a message the trap showed.
 struct ProgramEnded {};
+bool g_programEnded = false;
 [[noreturn]] void EndWithinTheTest() {
+    g_programEnded = true;
     throw ProgramEnded{};
 }
 
@@ -519,6 +523,7 @@ Ran RunCommandOf(const CommandKind& kind, Session& s, long failAt, Callers calle
     Ran ran;
     ran.stepStarts.reserve(3 * kind.steps.size()); // the test's own, before the count
     const size_t told = s.boxes->Count();
+    g_programEnded = false;
     AllocationCount allocations(failAt, callers);
     g_counting = &allocations;
     g_starts = &ran.stepStarts;
@@ -537,6 +542,7 @@ Ran RunCommandOf(const CommandKind& kind, Session& s, long failAt, Callers calle
     }
     g_counting = nullptr;
     g_starts = nullptr;
+    ran.ended = ran.ended || g_programEnded;
     ran.count = allocations.Counted();
     ran.failed = allocations.Failed();
     return ran;
@@ -905,6 +911,35 @@ TEST(MenusFollowing, RunningOutOfMemoryAfterACommandTellsNothing) {
         ASSERT_TRUE(RunCommandOf(*kind, s, at, Callers::Own).failed);
         EXPECT_EQ(NewBoxes(s, told), doneTold);
         EXPECT_EQ(PartDifferences(*done, s.Saved("after", Measure::Book)), std::vector<std::string>{});
+    }
+}
+
+// File > New with memory running out at points spread through it (the menu,
+// the workbook made, the undo list cleared and the menus following it): a new
+// workbook changes no cells, so it is made and nothing is told, or it is not
+// made and the message says it was not carried out.
+TEST(NewWorkbook, IsMadeOrTheMessageSaysItWasNot) {
+    const auto kind = std::find_if(Kinds().begin(), Kinds().end(),
+                                   [](const CommandKind& k) { return std::string(k.name) == "New"; });
+    ASSERT_NE(kind, Kinds().end());
+    long count = 0;
+    {
+        Session s;
+        count = RunCommandOf(*kind, s, 0, Callers::Own).count;
+        ASSERT_EQ(s.app.Workbooks().Count(), 2);
+    }
+    for (long n : Sample(count, 24)) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        Session s;
+        const size_t told = s.boxes->Count();
+        ASSERT_TRUE(RunCommandOf(*kind, s, n, Callers::Own).failed);
+        const std::vector<std::string> boxes = NewBoxes(s, told);
+        if (boxes.empty()) {
+            EXPECT_EQ(s.app.Workbooks().Count(), 2) << "nothing told, nothing made";
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{kNotCarriedOut});
+            EXPECT_EQ(s.app.Workbooks().Count(), 1) << "told not carried out, yet made";
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "keyboard_handover.h"
 
+#include "qel/reserve.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -182,25 +185,43 @@ QString WithKey(const QString& text, std::set<QChar>& used) {
 }
 
 void GiveCaptionsKeys(QWidget& dialog) {
-    std::set<QChar> used = KeysInUse(dialog);
-    std::set<const QWidget*> taken;
-    for (const QLabel* l : dialog.findChildren<QLabel*>())
-        if (l->buddy()) taken.insert(l->buddy());
-    for (QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (label->isHidden() || !IsCaption(*label)) continue;
-        if (label->buddy()) {
-            // A caption rewritten after it got its key gets one again, for the same control.
-            const QString keyed = WithKey(label->text(), used);
-            if (!keyed.isEmpty()) label->setText(keyed);
-            continue;
+    struct Keyed {
+        QLabel* label;
+        QString text;
+        QWidget* control; // none: the caption keeps its own
+    };
+    std::vector<Keyed> keys;
+    try {
+        std::set<QChar> used = KeysInUse(dialog);
+        std::set<const QWidget*> taken;
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->buddy()) taken.insert(l->buddy());
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->isHidden() || !IsCaption(*label)) continue;
+            if (label->buddy()) {
+                // A caption rewritten after it got its key gets one again, for the same control.
+                QString keyed = WithKey(label->text(), used);
+                if (!keyed.isEmpty()) keys.push_back({label, std::move(keyed), nullptr});
+                continue;
+            }
+            QWidget* control = CaptionedControl(*label, taken);
+            if (!control) continue;
+            QString keyed = WithKey(label->text(), used);
+            if (keyed.isEmpty()) continue;
+            keys.push_back({label, std::move(keyed), control});
+            taken.insert(control);
         }
-        QWidget* control = CaptionedControl(*label, taken);
-        if (!control) continue;
-        const QString keyed = WithKey(label->text(), used);
-        if (keyed.isEmpty()) continue;
-        label->setText(keyed);
-        label->setBuddy(control);
-        taken.insert(control);
+    } catch (const std::bad_alloc&) {
+        // Out of memory as the dialog shows: its captions go without keys,
+        // which is harmless, and the next showing gives them.
+        return;
+    }
+    // Qt's widgets cannot unwind a change that fails halfway: the captions
+    // change on the memory kept back.
+    const qel::Reserve::Use giving;
+    for (Keyed& k : keys) {
+        k.label->setText(k.text);
+        if (k.control) k.label->setBuddy(k.control);
     }
 }
 

@@ -1,8 +1,11 @@
 // The keys every window and dialog answers alike: caption access keys, Tab out
 // of lists and text boxes, Enter on the default button, F10 and Ctrl+Q on a
 // program's menus.
+#include "qel/gui/application.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/keyboard.h"
+
+#include "failing_allocations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStringList>
 #include <QTest>
 #include <QTextEdit>
@@ -88,6 +92,60 @@ TEST(DialogKeys, CaptionsGetFreeKeysThatFocusTheirControls) {
     DialogKeys(d.dialog);
     d.dialog.show();
     EXPECT_EQ(d.due->text(), "&Due Date:");
+}
+
+// The program ended where Qt could not go on: thrown out of the delivery of
+// the event, so that the test goes on.
+struct Ended {};
+[[noreturn]] void EndWithinTheTest() {
+    throw Ended{};
+}
+
+// Memory running out as the captions get their keys, at each allocation of
+// the program's own as the dialog shows: the dialog shows, its captions left
+// without keys (harmless), rather than the program ending; the next showing
+// gives them.
+TEST(DialogKeys, CaptionsGoWithoutKeysWhereMemoryRunsOutAsTheDialogShows) {
+    using qel::testing::AllocationCount;
+    auto showing = [](QDialog& dialog) {
+        QShowEvent show;
+        QCoreApplication::sendEvent(&dialog, &show);
+    };
+    long count = 0;
+    {
+        Drawn d;
+        DialogKeys(d.dialog);
+        const AllocationCount counting;
+        showing(d.dialog);
+        count = counting.Counted();
+        ASSERT_EQ(d.due->text(), "&Due Date:");
+    }
+    ASSERT_GT(count, 0);
+    Application::SetEscape(&EndWithinTheTest);
+    for (long n = 1; n <= count; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        Drawn d;
+        DialogKeys(d.dialog);
+        bool ended = false;
+        try {
+            const AllocationCount failing(n);
+            showing(d.dialog);
+            EXPECT_TRUE(failing.Failed());
+        } catch (const Ended&) {
+            ended = true;
+        }
+        EXPECT_FALSE(ended) << "the program ended";
+        // A caption has its key and its control, or neither.
+        for (const QLabel* caption : {d.due, d.size, d.notes})
+            EXPECT_EQ(caption->text().contains('&'), caption->buddy() != nullptr)
+                << caption->text().toStdString();
+        showing(d.dialog);
+        EXPECT_EQ(d.due->text(), "&Due Date:");
+        EXPECT_EQ(d.due->buddy(), d.dueBox);
+        EXPECT_EQ(d.size->text(), "S&ize:");
+        EXPECT_EQ(d.notes->buddy(), d.notesBox);
+    }
+    Application::SetEscape(nullptr);
 }
 
 TEST(DialogKeys, TabLeavesTextBoxesAndGrids) {
