@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -719,4 +721,50 @@ TEST(SheetEditCostReaders, ACellsReadersThatLeftAreGonePastOnce) {
     }
     // Eight times the readers that left: the same steps, give or take a few.
     EXPECT_LE(steps[1], steps[0] + 16);
+}
+
+// A block pasted beside formulas that read other columns, one formula reading
+// one cell of it: the calculations after the paste, its Undo and its Redo look
+// up the readers of that column's cells only, not those of every cell pasted,
+// and the formula follows each of them.
+TEST(SheetEditCostReaders, APastedBlockLooksUpOnlyTheColumnsFormulasRead) {
+    constexpr long kRows = 2000;
+    sheettest::Book b;
+    for (long r = 1; r <= kRows; ++r) {
+        const std::string row = std::to_string(r);
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        b.ws.Cells(r, 2).SetValue("text " + row);
+        b.ws.Cells(r, 3).SetFormula("=A" + row + "*2");
+        b.ws.Cells(r, 4).SetFormula("=LEN(B" + row + ")");
+    }
+    b.ws.Range("K1").SetFormula("=G7&\"!\"");
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    b.app.Calculate();
+    ASSERT_GE(e.graph.cellDeps.Keys(), static_cast<size_t>(2 * kRows)) << "as many keys as cells pasted";
+    qelxl::UserActions user(b.app);
+    qelxl::EditRecord pasted, undone;
+    // Each step, then the calculation step after it: the cells looked up, and K1.
+    auto step = [&](const std::function<void()>& edit) {
+        e.costs = {};
+        edit();
+        b.app.CalculateStep();
+        return std::make_pair(e.costs.readerKeys, b.ws.Range("K1").Value());
+    };
+    const auto paste = step([&] {
+        const qelxl::Recorded recording(&pasted);
+        ASSERT_EQ(user.Paste(b.ws.Range("A1:B" + std::to_string(kRows)), b.ws.Range("F1")),
+                  qelxl::EntryResult::Accepted);
+    });
+    const auto undo = step([&] {
+        const qelxl::Recorded recording(&undone);
+        pasted.Undo();
+    });
+    const auto redo = step([&] { undone.Undo(); });
+    EXPECT_EQ(paste.second, Variant("text 7!"));
+    EXPECT_EQ(undo.second, Variant("!"));
+    EXPECT_EQ(redo.second, Variant("text 7!"));
+    // Column G's cells at most: before, both columns' cells were looked up.
+    EXPECT_LE(paste.first, static_cast<uint64_t>(kRows)) << "after the paste";
+    EXPECT_LE(undo.first, static_cast<uint64_t>(kRows)) << "after its Undo";
+    EXPECT_LE(redo.first, static_cast<uint64_t>(kRows)) << "after its Redo";
 }

@@ -14,6 +14,8 @@ namespace {
 
 // Cells between two words to the progress of a long copy.
 constexpr size_t kTold = 4096;
+// Changed cells past which a pasted block is told changed as an area.
+constexpr size_t kOneByOne = 256;
 
 // The copy goes on unless the person asked the workbook's progress to stop
 // it: then it raises UserInterrupt, and the edit's record takes back what
@@ -52,6 +54,7 @@ void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, lon
     // Clear the destination first: cells the source leaves empty become
     // empty, and lose their flags unless their source cell has some.
     std::vector<std::pair<long, long>> filled;
+    const size_t told = core_.pending.size();
     ds.ForEachStoredIn(Area{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc},
                        [&](long r, long c, Cell& cell) {
                            GoOn(progress, done++);
@@ -95,6 +98,16 @@ void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, lon
             d.flags = it.cell.flags;
             d.style = it.cell.style;
         }
+    }
+    // A dense block's readers are looked up once as an area, as an Undo's
+    // are, rather than cell by cell through a sorted list of every cell.
+    const Area to{std::max(1L, from.row1 + dr), std::max(1L, from.col1 + dc), std::min(kMaxRows, from.row2 + dr),
+                  std::min(kMaxColumns, from.col2 + dc)};
+    const size_t cells = core_.pending.size() - told;
+    if (cells > kOneByOne && to.row1 <= to.row2 && to.col1 <= to.col2 &&
+        static_cast<double>(to.Rows()) * static_cast<double>(to.Columns()) <= 2.0 * static_cast<double>(cells)) {
+        core_.pending.resize(told);
+        core_.ChangedArea(ds.id, to);
     }
 }
 

@@ -73,9 +73,18 @@ void DepGraph::ForEachReaderIn(int sheet, const Area& a, const std::function<voi
     const SheetStore* st = StoreOf(sheet);
     if (!st) return;
     if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= static_cast<double>(cellDeps.Keys())) {
-        for (long r = a.row1; r <= a.row2; ++r)
-            for (long c = a.col1; c <= a.col2; ++c)
-                costs.readerSteps += cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)), fn);
+        // Only the columns some formula reads a cell of are looked up, cell by cell.
+        std::vector<long> read;
+        for (long c = a.col1; c <= a.col2; ++c)
+            if (const long pc = st->cols.Phys(c); cellDeps.ColumnRead(CellKey(sheet, 0, pc))) read.push_back(pc);
+        if (!read.empty())
+            for (long r = a.row1; r <= a.row2; ++r) {
+                const long pr = st->rows.Phys(r);
+                for (long pc : read) {
+                    ++costs.readerKeys;
+                    costs.readerSteps += cellDeps.ForEach(CellKey(sheet, pr, pc), fn);
+                }
+            }
     } else {
         // Only the lists of the keys in the area are gone through.
         auto inArea = [&](uint64_t key) {
@@ -117,7 +126,10 @@ DepGraph::Affected DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
     std::vector<int>& post = affected.order;
     // The readers of the cell at physical (pr, pc) of `sheet`, appended to `out`.
     auto dependents = [&](int sheet, long pr, long pc, std::vector<int>& out) {
-        costs.readerSteps += cellDeps.Take(CellKey(sheet, pr, pc), out);
+        if (const uint64_t key = CellKey(sheet, pr, pc); cellDeps.ColumnRead(key)) {
+            ++costs.readerKeys;
+            costs.readerSteps += cellDeps.Take(key, out);
+        }
         const SheetRefs* sr = Find(sheet);
         if (!sr || sr->rangeDeps.empty()) return;
         const SheetStore* st = StoreOf(sheet);

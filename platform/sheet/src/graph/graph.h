@@ -310,6 +310,7 @@ struct WorkCosts {
     uint64_t areaCells = 0;     // cells of large areas aggregates read, whole or for the totals of range nodes
     uint64_t circleSteps = 0;   // precedents the search for a circle pushed
     uint64_t readerSteps = 0;   // entries of cell reader lists gone through, taking readers out or looking them up
+    uint64_t readerKeys = 0;    // cells whose readers were looked up or taken out
     uint64_t criteriaCells = 0; // stored cells criteria functions walked in their first range
 };
 

@@ -69,6 +69,7 @@ void CellReaders::Add(uint64_t key, int reader) {
         if (s.key == kEmpty) break;
     }
     Slot& s = gone ? *gone : slots_[i];
+    CountKey(key, true);
     if (!gone) ++used_;
     ++keys_;
     uint32_t n = NewNode(reader, stamp);
@@ -110,6 +111,7 @@ size_t CellReaders::Unlink(Slot& s, std::vector<int>* live) {
         }
     }
     if (s.head == kNone) {
+        CountKey(s.key, false);
         s.key = kGone;
         --keys_;
     }
@@ -132,7 +134,20 @@ size_t CellReaders::DropStale() {
     return steps;
 }
 
+void CellReaders::CountKey(uint64_t key, bool added) {
+    const auto [sheet, col] = ColumnOf(key);
+    if (!added) {
+        --columnKeys_[sheet][col];
+        return;
+    }
+    if (sheet >= columnKeys_.size()) columnKeys_.resize(sheet + 1);
+    std::vector<uint32_t>& cols = columnKeys_[sheet];
+    if (col >= cols.size()) cols.resize(col + 1, 0);
+    ++cols[col];
+}
+
 void CellReaders::Clear() {
+    columnKeys_.clear();
     slots_.clear();
     nodes_.clear();
     freeNodes_ = kNone;

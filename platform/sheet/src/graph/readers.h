@@ -48,6 +48,12 @@ public:
     }
     // Keys with readers, and (until they are dropped) keys whose readers all left.
     size_t Keys() const { return keys_; }
+    // Whether a key of the column (the key's sheet and column bits) may have
+    // readers: a block written where no formula reads needs no look-up a cell.
+    bool ColumnRead(uint64_t key) const {
+        const auto [sheet, col] = ColumnOf(key);
+        return sheet < columnKeys_.size() && col < columnKeys_[sheet].size() && columnKeys_[sheet][col] != 0;
+    }
     void Clear();
 
 private:
@@ -84,6 +90,10 @@ private:
     // `live` when given; a key left without entries is removed.
     size_t Unlink(Slot& s, std::vector<int>* live);
     size_t DropStale();
+    static std::pair<size_t, size_t> ColumnOf(uint64_t key) {
+        return {static_cast<size_t>(key >> 36), static_cast<size_t>(key & 0x7fff)};
+    }
+    void CountKey(uint64_t key, bool added);
     std::vector<Slot> slots_; // a power of two, at most half full (removed keys counted)
     std::vector<Node> nodes_;
     uint32_t freeNodes_ = kNone;
@@ -91,6 +101,8 @@ private:
     // By Index(reader): its stamp now, and how many live entries it has.
     std::vector<uint32_t> stamps_, entries_;
     size_t live_ = 0, stale_ = 0; // entries
+    // By sheet and physical column: keys in the table.
+    std::vector<std::vector<uint32_t>> columnKeys_;
 };
 
 } // namespace qelxl::detail

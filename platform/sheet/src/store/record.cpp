@@ -85,8 +85,13 @@ bool Record::FirstWrite(const void* store, long row, long col) {
 namespace {
 constexpr int kColBits = 15, kRowBits = 21; // up to 16,384 columns and 1,048,576 rows
 
+// Eight cells down a column share one run of slots (one line of memory), so
+// that a block written row by row, as a paste and its Undo write, touches a
+// few lines at a time however large the set; the runs are spread by the rest.
 size_t Slot(uint64_t key, size_t mask) {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    constexpr uint64_t kRowsTogether = uint64_t{7} << kColBits;
+    const uint64_t h = ((key & ~kRowsTogether) * 0x9E3779B97F4A7C15ull) >> 20;
+    return (static_cast<size_t>(h) & mask & ~size_t{7}) | static_cast<size_t>((key >> kColBits) & 7);
 }
 } // namespace
 

@@ -2,8 +2,11 @@
 
 #include "qel/sheet/datetime.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qelxl::detail {
@@ -146,9 +149,38 @@ void DatePartsOfSection(std::string_view section, bool& date, bool& time) {
     }
 }
 
+namespace {
+// Each cell of a column shows through the same few sections: their codes are
+// kept for the cells after it rather than read again for each. The list stays
+// good until four other sections have been read.
+const std::vector<DateCode>& SectionCodes(std::string_view section, bool& any) {
+    struct Kept {
+        bool valid = false, any = false;
+        std::string section;
+        std::vector<DateCode> codes;
+    };
+    constexpr size_t kKept = 4;
+    thread_local std::array<Kept, kKept> kept;
+    thread_local size_t next = 0;
+    for (Kept& k : kept)
+        if (k.valid && k.section == section) {
+            any = k.any;
+            return k.codes;
+        }
+    Kept& k = kept[next];
+    next = (next + 1) % kKept;
+    k.valid = false;
+    k.codes = Tokenize(section, k.any);
+    k.section = section;
+    k.valid = true;
+    any = k.any;
+    return k.codes;
+}
+} // namespace
+
 std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904) {
     bool any = false;
-    std::vector<DateCode> codes = Tokenize(section, any);
+    const std::vector<DateCode>& codes = SectionCodes(section, any);
     if (!any) return std::nullopt;
     int decimals = 0;
     bool twelve = false;

@@ -4,12 +4,15 @@
 #include "values/palette.h"
 #include "values/values.h"
 
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qelxl {
@@ -46,12 +49,16 @@ Decimal ToDecimal(double x) {
         d.exp10 = 1;
         return d;
     }
+    // As "%.14e" prints it, without the formatted output's cost a cell.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", x);
-    std::string s(buf);
-    auto e = s.find('e');
-    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
-    d.exp10 = std::atoi(s.c_str() + e + 1) + 1;
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);
+    *end.ptr = '\0';
+    const std::string_view s(buf, static_cast<size_t>(end.ptr - buf));
+    const size_t e = s.find('e');
+    d.digits.reserve(e);
+    d.digits.assign(1, s[0]);
+    d.digits.append(s.substr(2, e - 2));
+    d.exp10 = std::atoi(buf + e + 1) + 1;
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
     return d;
@@ -127,7 +134,7 @@ std::vector<std::string> SplitSections(std::string_view f) {
     return out;
 }
 
-std::vector<Tok> Tokenize(std::string_view s) {
+std::vector<Tok> ReadTokens(std::string_view s) {
     std::vector<Tok> t;
     auto lit = [&](std::string text) {
         if (!t.empty() && t.back().kind == Tok::Lit)
@@ -185,6 +192,29 @@ std::vector<Tok> Tokenize(std::string_view s) {
         }
     }
     return t;
+}
+
+// Each cell of a column shows through the same few sections: their tokens are
+// kept for the cells after it rather than read again for each. The list stays
+// good until four other sections have been read.
+const std::vector<Tok>& Tokenize(std::string_view s) {
+    struct Kept {
+        bool valid = false;
+        std::string section;
+        std::vector<Tok> toks;
+    };
+    constexpr size_t kKept = 4;
+    thread_local std::array<Kept, kKept> kept;
+    thread_local size_t next = 0;
+    for (Kept& k : kept)
+        if (k.valid && k.section == s) return k.toks;
+    Kept& k = kept[next];
+    next = (next + 1) % kKept;
+    k.valid = false;
+    k.toks = ReadTokens(s);
+    k.section = s;
+    k.valid = true;
+    return k.toks;
 }
 
 // ------------------------------------------------------------ rendering
@@ -557,6 +587,9 @@ std::string FormatGeneral(double value) {
             digits.erase(0, 1);
         return m + "E" + sign + digits;
     }
+    // A whole number shows its digits: the common case, without the digits'
+    // rounding below.
+    if (a < 1e11 && a == std::floor(a)) return std::to_string(static_cast<long long>(value));
     // Ten significant digits, as a standard-width cell shows them.
     int intDigits = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
     int places = std::max(0, 10 - intDigits);
