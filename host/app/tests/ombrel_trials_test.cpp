@@ -1,6 +1,9 @@
+// Counts typed into the model sheet's options far beyond what a run needs.
 // Monte Carlo asked for far more trials than it will run before the person
 // stops it: the run starts, shows its progress, and Cancel keeps the trials
-// done, as with any count.
+// done, as with any count. A generation larger than a results sheet holds
+// rows is refused by Check Model and the optimisation alike, before any room
+// is made for it.
 #include "method_sheets.h"
 
 #include <QApplication>
@@ -9,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace windowtest {
 namespace {
@@ -59,6 +64,66 @@ TEST_F(MethodSheetTest, MonteCarloOfATrillionTrialsRunsUntilCancelAndKeepsTheTri
     EXPECT_EQ(book->Worksheets().Item("Ombrel Model").Range("W1").Value(), qel::Variant(10.0))
         << "x not put back";
 }
+
+struct GenerationSize {
+    const char* name;
+    const char* typed;
+    const char* check; // what Check Model says
+};
+
+void PrintTo(const GenerationSize& g, std::ostream* os) {
+    *os << g.name;
+}
+
+class OmbrelGenerationSize : public MethodSheetTest, public ::testing::WithParamInterface<GenerationSize> {};
+
+TEST_P(OmbrelGenerationSize, AboveTheRowsOfASheetIsRefusedBeforeTheRun) {
+    const GenerationSize& g = GetParam();
+    Start();
+    Activate();
+    Make(MethodKindNamed("OmbrelModel"));
+    // x searched from 0 to 20 for y = (x - 7)^2 <= 0.
+    TypeInto("W1", "15");
+    TypeInto("W2", "=(W1-7)^2");
+    for (const auto& [cell, text] : std::vector<std::pair<const char*, const char*>>{{"A6", "x"},
+                                                                                     {"D6", "Continuous"},
+                                                                                     {"E6", "W1"},
+                                                                                     {"G6", "0"},
+                                                                                     {"H6", "20"},
+                                                                                     {"A19", "y"},
+                                                                                     {"E19", "W2"},
+                                                                                     {"A39", "g"},
+                                                                                     {"D39", "W2"},
+                                                                                     {"E39", "Mean"},
+                                                                                     {"F39", "<="},
+                                                                                     {"G39", "0"},
+                                                                                     {"H39", "1"}})
+        TypeInto(cell, text);
+    ASSERT_EQ(qel::CStr(Active().Range("A50").Value()), "GenSize");
+    TypeInto("B50", g.typed);
+
+    EXPECT_TRUE(window->RunCommand("Ombrel.CheckModel"));
+    ASSERT_EQ(Boxes(), std::vector<std::string>{std::string("Ombrel: ") + g.check});
+    if (std::string(g.check).rfind("The model is complete", 0) == 0) return;
+    EXPECT_TRUE(window->RunCommand("Ombrel.Optimise"));
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes().back(), Boxes().front()) << "the run was not refused as the check";
+    EXPECT_EQ(book->Worksheets().Find("Ombrel Results"), nullptr);
+    EXPECT_EQ(Active().Range("W1").Value(), qel::Variant(15.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, OmbrelGenerationSize,
+    ::testing::Values(
+        GenerationSize{
+            "ABillion", "1000000000",
+            "Options row 50 (GenSize): Value for generation size is above the maximum of 1048576."},
+        GenerationSize{
+            "OneAboveTheRows", "1048577",
+            "Options row 50 (GenSize): Value for generation size is above the maximum of 1048576."},
+        GenerationSize{"TheRows", "1048576",
+                       "The model is complete: 1 parameter, 1 response, 0 constraints and 1 goal."}),
+    [](const ::testing::TestParamInfo<GenerationSize>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace windowtest
