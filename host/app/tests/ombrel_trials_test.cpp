@@ -65,6 +65,56 @@ TEST_F(MethodSheetTest, MonteCarloOfATrillionTrialsRunsUntilCancelAndKeepsTheTri
         << "x not put back";
 }
 
+// A batch of a trillion trials drawn at once: Monte Carlo refuses it, as it
+// refuses any option it cannot run, instead of making room for it. A sample
+// size above the trials asked draws the trials alone, as before.
+struct Batch {
+    const char* name;
+    const char* trials;
+    const char* box; // nullptr: the run is made
+};
+
+void PrintTo(const Batch& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class OmbrelBatch : public MethodSheetTest, public ::testing::WithParamInterface<Batch> {};
+
+TEST_P(OmbrelBatch, ATrillionDrawnAtOnceIsRefused) {
+    const Batch& b = GetParam();
+    Start();
+    Activate();
+    Make(MethodKindNamed("OmbrelModel"));
+    for (const auto& [cell, text] : std::vector<std::pair<const char*, const char*>>{{"W1", "10"},
+                                                                                     {"W2", "=2*W1+1"},
+                                                                                     {"A6", "x"},
+                                                                                     {"D6", "Noise"},
+                                                                                     {"E6", "W1"},
+                                                                                     {"J6", "Normal"},
+                                                                                     {"K6", "10"},
+                                                                                     {"L6", "1"},
+                                                                                     {"A19", "y"},
+                                                                                     {"E19", "W2"},
+                                                                                     {"B59", b.trials},
+                                                                                     {"B60", "1E+12"}})
+        TypeInto(cell, text);
+    ASSERT_EQ(qel::CStr(Active().Range("A60").Value()), "sampleSize");
+
+    EXPECT_TRUE(window->RunCommand("Ombrel.MonteCarlo"));
+    std::vector<std::string> expected;
+    if (b.box) expected.push_back(b.box);
+    EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(book->Worksheets().Find("MC Results") != nullptr, b.box == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, OmbrelBatch,
+    ::testing::Values(
+        Batch{"ATrillionTrials", "1E+12",
+              "Ombrel: Options row 60 (sampleSize): the sample size is above the maximum of 1048576."},
+        Batch{"AThousandTrials", "1000", nullptr}),
+    [](const ::testing::TestParamInfo<Batch>& row) { return std::string(row.param.name); });
+
 struct GenerationSize {
     const char* name;
     const char* typed;
