@@ -22,9 +22,11 @@ namespace {
 constexpr long kQFD = 5, kWhatImportance = 4, kPugh = 1, kTOPSIS = 2, kQELMatrix = 3,
                kCriterionImportance = 6, kAHP = 11;
 
-// A cell's value as the list shows it; empty for an empty cell.
+// A cell's value as the list shows it; empty for an empty cell, an error
+// value as the sheet shows it ("#DIV/0!").
 std::string Text(qelxl::Worksheet& ws, long row, long column) {
-    return qel::CStr(ws.Cells(row, column).Value());
+    const qel::Variant v = ws.Cells(row, column).Value();
+    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
 }
 
 std::string RowWord(long kind) {
