@@ -22,11 +22,9 @@ namespace {
 constexpr long kQFD = 5, kWhatImportance = 4, kPugh = 1, kTOPSIS = 2, kQELMatrix = 3,
                kCriterionImportance = 6, kAHP = 11;
 
-// A cell's value as the list shows it; empty for an empty cell, an error
-// value as the sheet shows it ("#DIV/0!").
+// A cell's value as the list shows it; empty for an empty cell.
 std::string Text(qelxl::Worksheet& ws, long row, long column) {
-    const qel::Variant v = ws.Cells(row, column).Value();
-    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
+    return ShownText(ws.Cells(row, column).Value());
 }
 
 std::string RowWord(long kind) {
@@ -162,7 +160,7 @@ std::vector<std::string> DestinationNames(qelxl::Worksheet& ws) {
     std::vector<std::string> out;
     for (const char* name :
          {n::ItemCol, n::SubItemCol, n::FailureModeCol, n::EffectOfFailureCol, n::CauseOfFailureCol}) {
-        std::string text = qel::CStr(ws.Cells(header, mi::GetColumnNumber(ws, name)).Value());
+        std::string text = ShownText(ws.Cells(header, mi::GetColumnNumber(ws, name)).Value());
         std::replace(text.begin(), text.end(), '\n', ' ');
         out.push_back(std::move(text));
     }
