@@ -149,10 +149,13 @@ std::optional<std::vector<std::string_view>> CallArguments(std::string_view form
 }
 
 // Whether the text to display is what the cell shows now, so that the link
-// goes on what the cell holds rather than on a new entry.
+// goes on what the cell holds rather than on a new entry (a formula that
+// fails shows its error's text).
 bool ShowsItsOwn(const qelxl::Range& cell, std::string_view text) {
     const qel::Variant value = cell.Value();
-    return !value.IsEmpty() && !value.IsError() && qel::CStr(value) == text;
+    if (value.IsError())
+        return cell.HasFormula() == qel::Variant(true) && qel::CellErrorText(value.AsError()) == text;
+    return !value.IsEmpty() && qel::CStr(value) == text;
 }
 
 // What the cell holds as the argument a link shows: a formula's own

@@ -1,6 +1,7 @@
 // The entry class's commands that do more than dispatch: the spell check, the
 // check command, worksheet creation and the two protection methods.
 #include "qelTavrin3/Creation.h"
+#include "qelTavrin3/ImportanceLayout.h"
 #include "qelTavrin3/QFDLayout.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/Tavrin.h"
@@ -14,6 +15,10 @@
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/spelling.h"
 #include "qel/trail.h"
+#include "qel/variant.h"
+
+#include <optional>
+#include <string>
 
 namespace qelTavrin3 {
 
@@ -78,10 +83,30 @@ void CheckTOPSIS() {
     Tell("No problems found.");
 }
 
+// The first judgement below the diagonal that the check could not read as a
+// number, itself or as its mirror above (a cleared one leaves both without).
+std::optional<std::string> UnreadJudgement(qelxl::Worksheet& ws, long n) {
+    const m_Importance::Layout l{n};
+    for (long i = 2; i <= n; ++i)
+        for (long j = 1; j < i; ++j) {
+            qelxl::Range below = ws.Cells(l.ItemRow(i), l.MatrixColumn(j));
+            if (!qel::IsNumeric(below.Value()) ||
+                !qel::IsNumeric(ws.Cells(l.ItemRow(j), l.MatrixColumn(i)).Value()))
+                return below.Address(false, false);
+        }
+    return std::nullopt;
+}
+
 void CheckAHP() {
-    if (m_Interface::GetForcedConsistency())
+    if (m_Interface::GetForcedConsistency()) {
         Tell("No errors in the active Importance worksheet.");
-    else if (m_Interface::GetNumberofRows() != 1)
+        return;
+    }
+    const long n = m_Interface::GetNumberofRows();
+    if (n == 1) return;
+    if (const std::optional<std::string> cell = UnreadJudgement(Sheet(), n))
+        Tell(("Problem: " + *cell + " holds no judgement.  Choose one from the in-cell dropdown.").c_str());
+    else
         Call(Services().frm_ImportanceCheckQuick);
 }
 

@@ -14,6 +14,7 @@
 #include "qel/gui/screen_fonts.h"
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
+#include "qel/variant.h"
 #include "qelSwatchbox3/ColorPalette.h"
 #include "qelSwatchbox3/ColorPicker.h"
 
@@ -277,7 +278,10 @@ void frm_CommentHyperlink::Form_Load() {
 
 void frm_CommentHyperlink::LoadHyperlink(const qelxl::Range& cell) {
     qelTabControl1->Add("Hyperlink", std::nullopt, "Hyperlink");
-    tb_TexttoDisplay->setText(QString::fromStdString(qel::CStr(cell.Value())));
+    // As the sheet shows it: an error value by its text.
+    const qel::Variant value = cell.Value();
+    tb_TexttoDisplay->setText(
+        QString::fromStdString(value.IsError() ? qel::CellErrorText(value.AsError()) : qel::CStr(value)));
     if (const std::optional<ca::LinkShown> link = ca::ReadLink(cell)) {
         QRadioButton* option = link->kind == ca::LinkKind::WebSite ? ob_WebSite
                                : link->kind == ca::LinkKind::Email ? ob_Email

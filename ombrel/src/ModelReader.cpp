@@ -379,6 +379,7 @@ void ReadOptions(const TableReader& t, Model& m) {
     qelopt3::c_Options& o = *m.f->Options;
     // Options not on the sheet keep the template's values.
     TemplateOptions(o);
+    long sampleRow = 0;
     for (long r = t.First(); r <= t.Last(); ++r) {
         const std::string name = t.Text(r, "Option");
         if (name.empty()) continue;
@@ -411,9 +412,10 @@ void ReadOptions(const TableReader& t, Model& m) {
             o.dbg = text;
         else if (n == "numtrials")
             m.numTrials = Whole(number());
-        else if (n == "samplesize")
+        else if (n == "samplesize") {
             m.sampleSize = Whole(number());
-        else if (n == "randseed")
+            sampleRow = r;
+        } else if (n == "randseed")
             m.randSeed = number();
         else if (n == "uselhs")
             m.useLHS = t.Flag(r, "Value");
@@ -424,6 +426,11 @@ void ReadOptions(const TableReader& t, Model& m) {
         else
             t.Refuse(r, "there is no option \"" + name + "\"");
     }
+    // A batch's trials are drawn at once, their room made first: a larger
+    // batch would fill memory before its first trial.
+    constexpr long kMostInABatch = 1048576;
+    if (sampleRow > 0 && std::min(m.sampleSize, m.numTrials) > kMostInABatch)
+        t.Refuse(sampleRow, "the sample size is above the maximum of " + std::to_string(kMostInABatch));
 }
 
 // An input named as the formulation keys it, without regard to case, is

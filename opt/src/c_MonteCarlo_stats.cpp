@@ -21,8 +21,11 @@ void c_MonteCarlo::AddToArrays(const std::vector<double>& xVals, const std::vect
         trail.Step(1);
         const std::size_t nx = xVals.size(), ny = yVals.size();
         if (trial == 1) {
-            // A new run starts the arrays afresh; they grow by capacity.
-            const std::size_t room = static_cast<std::size_t>(numTrials > 0 ? numTrials : 1);
+            // A new run starts the arrays afresh; they grow by capacity. Room is
+            // made for a million trials at most: a count typed beyond what memory
+            // holds runs until it is stopped, its arrays growing as trials come.
+            constexpr long kMostRoom = 1L << 20;
+            const std::size_t room = static_cast<std::size_t>(std::clamp(numTrials, 1L, kMostRoom));
             for (auto* rows : {&xUnsorted_, &yUnsorted_, &ySortedValues_, &yPassMarks_}) {
                 rows->resize(rows == &xUnsorted_ ? nx : ny);
                 for (auto& r : *rows) {

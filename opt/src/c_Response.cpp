@@ -103,6 +103,11 @@ bool c_Options::OptionsOK(std::string& problemCause) const {
             return "Stopping rule is not recognized";
         if (MaxGens < 1) return "Value for maximum generations is below the minimum of " + std::to_string(1);
         if (GenSize < 20) return "Value for generation size is below the minimum of " + std::to_string(20);
+        // The final generation is reported a member a row, and its room made at
+        // the start: a larger one would fill memory before its first member.
+        constexpr long kMostMembers = 1048576;
+        if (GenSize > kMostMembers)
+            return "Value for generation size is above the maximum of " + std::to_string(kMostMembers);
         if (Precision < 1e-6 || Precision > 0.1)
             return "Value for precision falls outside boundaries of " + qel::NumberToString(1e-6) + " to " +
                    qel::NumberToString(0.1);

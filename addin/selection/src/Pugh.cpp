@@ -141,9 +141,14 @@ std::vector<PughCandidate> PughCandidates(qelxl::Worksheet& ws) {
         auto sum = [&](long row) {
             return qelxl::FormatText(ws.Cells(row, c).Value(), m_Interface::FormatDec(2));
         };
+        // As the sheet shows them: a name typed as a failing formula is its error's text.
+        auto shown = [&](long row) {
+            const qel::Variant v = ws.Cells(row, c).Value();
+            return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
+        };
         PughCandidate p;
-        p.number = qel::CStr(ws.Cells(Matrix::kOptionNumberRow, c).Value());
-        p.name = qel::CStr(ws.Cells(Matrix::kOptionNameRow, c).Value());
+        p.number = shown(Matrix::kOptionNumberRow);
+        p.name = shown(Matrix::kOptionNameRow);
         p.better = sum(l.BetterRow());
         p.same = sum(l.SameRow());
         p.worse = sum(l.WorseRow());

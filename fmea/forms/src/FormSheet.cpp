@@ -75,7 +75,7 @@ std::vector<std::string> SortKeyNames(qelxl::Worksheet& ws) {
     const long first = mi::GetColumnNumber(ws, mi::names::FirstCol);
     const long last = mi::GetColumnNumber(ws, mi::names::LastCol);
     for (long c = first; c <= last && first > 0; ++c) {
-        std::string text = qel::CStr(ws.Cells(header, c).Value());
+        std::string text = ShownText(ws.Cells(header, c).Value());
         std::replace(text.begin(), text.end(), '\n', ' ');
         names.push_back(std::move(text));
     }

@@ -24,7 +24,7 @@ constexpr long kQFD = 5, kWhatImportance = 4, kPugh = 1, kTOPSIS = 2, kQELMatrix
 
 // A cell's value as the list shows it; empty for an empty cell.
 std::string Text(qelxl::Worksheet& ws, long row, long column) {
-    return qel::CStr(ws.Cells(row, column).Value());
+    return ShownText(ws.Cells(row, column).Value());
 }
 
 std::string RowWord(long kind) {
@@ -160,7 +160,7 @@ std::vector<std::string> DestinationNames(qelxl::Worksheet& ws) {
     std::vector<std::string> out;
     for (const char* name :
          {n::ItemCol, n::SubItemCol, n::FailureModeCol, n::EffectOfFailureCol, n::CauseOfFailureCol}) {
-        std::string text = qel::CStr(ws.Cells(header, mi::GetColumnNumber(ws, name)).Value());
+        std::string text = ShownText(ws.Cells(header, mi::GetColumnNumber(ws, name)).Value());
         std::replace(text.begin(), text.end(), '\n', ' ');
         out.push_back(std::move(text));
     }

@@ -5,12 +5,21 @@
 
 #include "qel/error.h"
 #include "qel/sheet/sheet.h"
+#include "qel/variant.h"
 
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
 namespace qelFMEA::forms {
+
+// A cell's value as the sheet shows it in a list: an error value by its
+// text ("#DIV/0!"), which the text conversion refuses.
+inline std::string ShownText(const qel::Variant& v) {
+    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
+}
 
 // A control with its name, as the dialogs' code and tests find it.
 template <class W> W* Named(W* widget, const char* name) {

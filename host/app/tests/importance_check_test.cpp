@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,53 @@ TEST_F(WindowTest, EscDuringTheSearchAsksAndTheQuestionTakesItsAnswer) {
     EXPECT_TRUE(person.status.startsWith("Final Iteration: ")) << person.status.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog is still open";
 }
+
+// A judgement the person cleared with Delete (its mirror above the diagonal
+// then shows nothing): Check names the cell instead of failing inside its
+// dialog; with every judgement made the dialog opens as before.
+struct ClearedJudgement {
+    const char* name;
+    const char* cleared; // nullptr: none
+    const char* box;     // what Check says, or nullptr: its dialog opens
+};
+
+void PrintTo(const ClearedJudgement& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JudgementCleared : public WindowTest, public ::testing::WithParamInterface<ClearedJudgement> {};
+
+TEST_P(JudgementCleared, CheckNamesTheCellInsteadOfOpeningItsDialog) {
+    const ClearedJudgement& c = GetParam();
+    Start();
+    Activate();
+    NewMethodSheet("AHP (Importance)", "Needs", 3, 0);
+    if (c.cleared) {
+        Area().SelectAddress(c.cleared);
+        Press(Qt::Key_Delete);
+        ASSERT_TRUE(Active().Range(c.cleared).Value().IsEmpty());
+    }
+    bool opened = false;
+    FirstShown closer("frm_ImportanceCheckQuick", [&](QWidget& dialog) {
+        opened = true;
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+    });
+    EXPECT_TRUE(window->RunCommand("Tavrin.Check"));
+    EXPECT_EQ(opened, c.box == nullptr);
+    std::vector<std::string> expected;
+    if (c.box) expected.push_back(std::string("Tavrin Warning: ") + c.box);
+    EXPECT_EQ(Boxes(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, JudgementCleared,
+    ::testing::Values(
+        ClearedJudgement{"None", nullptr, nullptr},
+        ClearedJudgement{"FirstColumn", "J10",
+                         "Problem: J10 holds no judgement.  Choose one from the in-cell dropdown."},
+        ClearedJudgement{"LastRow", "K11",
+                         "Problem: K11 holds no judgement.  Choose one from the in-cell dropdown."}),
+    [](const ::testing::TestParamInfo<ClearedJudgement>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace windowtest
