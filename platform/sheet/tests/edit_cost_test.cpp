@@ -4,6 +4,9 @@
 // are counted cell by cell.
 #include "book.h"
 #include "engine.h"
+#include "graph/graph.h"
+#include "graph/readers.h"
+#include "store/record.h"
 
 #include "qel/sheet/cellformat.h"
 #include "qel/sheet/editrecord.h"
@@ -17,6 +20,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -719,4 +723,66 @@ TEST(SheetEditCostReaders, ACellsReadersThatLeftAreGonePastOnce) {
     }
     // Eight times the readers that left: the same steps, give or take a few.
     EXPECT_LE(steps[1], steps[0] + 16);
+}
+
+// Column A's cells read by formulas 0 to rows - 1, column B's by the next
+// rows; B's readers leave (and one of A's, so that the stale entries are
+// dropped), and other formulas come to read B. Their entries follow one
+// another in the readers' pool, so that going through B's readers row by
+// row goes from one entry to the next, not to a place a drop freed anywhere.
+TEST(SheetEditCostReaders, ReadersThatComeAfterADropAreGonePastInTheirOrder) {
+    using qelxl::detail::CellKey;
+    for (const int rows : {2000, 16000}) {
+        qelxl::detail::CellReaders readers;
+        for (int r = 1; r <= rows; ++r) {
+            readers.Add(CellKey(1, r, 1), r - 1);
+            readers.Add(CellKey(1, r, 2), rows + r - 1);
+        }
+        for (int r = 0; r <= rows; ++r)
+            readers.Remove(rows + r < 2 * rows ? rows + r : 0);
+        for (int r = 1; r <= rows; ++r)
+            readers.Add(CellKey(1, r, 2), 2 * rows + r - 1);
+        const size_t before = readers.Jumps();
+        std::vector<int> taken;
+        for (int r = 1; r <= rows; ++r)
+            readers.Take(CellKey(1, r, 2), taken);
+        ASSERT_EQ(taken.size(), static_cast<size_t>(rows));
+        EXPECT_EQ(taken.back(), 3 * rows - 1);
+        EXPECT_LE(readers.Jumps() - before, static_cast<size_t>(rows / 8)) << rows << " rows";
+    }
+}
+
+// A column deleted keeps each of its cells once, and so does its Undo, which
+// puts them back: the record's set of the cells kept so far goes to a line
+// of its table for about eight cells down a column, not for every cell, so
+// that it stays cheap once the table outgrows the processor's caches.
+TEST(SheetEditCostUndo, CellsKeptDownAColumnShareTheLinesOfTheRecordsTable) {
+    for (const long rows : {4000L, 32000L}) {
+        sheettest::Book b;
+        qelxl::Grid values(static_cast<size_t>(rows), std::vector<Variant>(1));
+        for (long r = 0; r < rows; ++r)
+            values[static_cast<size_t>(r)][0] = Variant(static_cast<double>(r % 7));
+        const std::string last = std::to_string(rows);
+        b.ws.Range("B1:B" + last).SetValues(values);
+        b.ws.Range("D1").SetFormula("=SUM(B1:B" + last + ")");
+        b.app.Calculate();
+        const Variant total = b.ws.Range("D1").Value();
+        qelxl::EditRecord deleted, undone;
+        uint64_t lines[2];
+        {
+            qelxl::Recorded recording(&deleted);
+            b.ws.Columns(2).Delete();
+            lines[0] = qelxl::detail::Record::Open()->PlaceLines();
+        }
+        {
+            qelxl::Recorded recording(&undone);
+            deleted.Undo();
+            lines[1] = qelxl::detail::Record::Open()->PlaceLines();
+        }
+        b.app.Calculate();
+        EXPECT_EQ(b.ws.Range("D1").Value(), total) << rows << " rows";
+        EXPECT_EQ(b.ws.Range("B" + last).Value(), Variant(static_cast<double>((rows - 1) % 7))) << rows << " rows";
+        EXPECT_LE(lines[0], static_cast<uint64_t>(rows / 4)) << "the delete, " << rows << " rows";
+        EXPECT_LE(lines[1], static_cast<uint64_t>(rows / 4)) << "its Undo, " << rows << " rows";
+    }
 }

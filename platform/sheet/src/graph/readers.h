@@ -48,6 +48,9 @@ public:
     }
     // Keys with readers, and (until they are dropped) keys whose readers all left.
     size_t Keys() const { return keys_; }
+    // Entries Take went to that were not the one after the entry it went to
+    // before (each likely a line of memory more), for the cost tests.
+    size_t Jumps() const { return jumps_; }
     void Clear();
 
 private:
@@ -91,6 +94,8 @@ private:
     // By Index(reader): its stamp now, and how many live entries it has.
     std::vector<uint32_t> stamps_, entries_;
     size_t live_ = 0, stale_ = 0; // entries
+    size_t jumps_ = 0;
+    uint32_t lastNode_ = kNone;
 };
 
 } // namespace qelxl::detail
