@@ -4,6 +4,9 @@
 // are counted cell by cell.
 #include "book.h"
 #include "engine.h"
+#include "graph/graph.h"
+#include "graph/readers.h"
+#include "store/record.h"
 
 #include "qel/sheet/cellformat.h"
 #include "qel/sheet/editrecord.h"
@@ -19,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -767,4 +771,95 @@ TEST(SheetEditCostReaders, APastedBlockLooksUpOnlyTheColumnsFormulasRead) {
     EXPECT_LE(paste.first, static_cast<uint64_t>(kRows)) << "after the paste";
     EXPECT_LE(undo.first, static_cast<uint64_t>(kRows)) << "after its Undo";
     EXPECT_LE(redo.first, static_cast<uint64_t>(kRows)) << "after its Redo";
+}
+
+// Every formula reading column A cleared, then one more, so that the stale
+// entries outnumber the live and are dropped with their keys: a block pasted
+// on A afterwards looks up no readers, as on a column no formula ever read.
+TEST(SheetEditCostReaders, AColumnWhoseReadersWereAllClearedIsPastedWithoutLookUps) {
+    constexpr long kRows = 2000;
+    const std::string last = std::to_string(kRows);
+    sheettest::Book b;
+    for (long r = 1; r <= kRows; ++r) {
+        const std::string row = std::to_string(r);
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        b.ws.Cells(r, 2).SetValue(static_cast<double>(2 * r));
+        b.ws.Cells(r, 3).SetFormula("=A" + row + "*2");
+        b.ws.Cells(r, 5).SetFormula("=B" + row + "+1");
+    }
+    b.app.Calculate();
+    b.ws.Range("C1:C" + last).ClearContents();
+    b.ws.Range("E1").ClearContents();
+    b.app.Calculate();
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    ASSERT_EQ(e.graph.cellDeps.Keys(), static_cast<size_t>(kRows - 1)) << "column B's keys alone are left";
+    qelxl::UserActions user(b.app);
+    e.costs = {};
+    ASSERT_EQ(user.Paste(b.ws.Range("B1:B500"), b.ws.Range("A1")), qelxl::EntryResult::Accepted);
+    b.app.CalculateStep();
+    EXPECT_EQ(b.ws.Range("A500").Value(), Variant(1000.0));
+    EXPECT_EQ(b.ws.Range("E500").Value(), Variant(1001.0));
+    EXPECT_EQ(e.costs.readerKeys, 0u);
+}
+
+// Column A's cells read by formulas 0 to rows - 1, column B's by the next
+// rows; B's readers leave (and one of A's, so that the stale entries are
+// dropped), and other formulas come to read B. Their entries follow one
+// another in the readers' pool, so that going through B's readers row by
+// row goes from one entry to the next, not to a place a drop freed anywhere.
+TEST(SheetEditCostReaders, ReadersThatComeAfterADropAreGonePastInTheirOrder) {
+    using qelxl::detail::CellKey;
+    for (const int rows : {2000, 16000}) {
+        qelxl::detail::CellReaders readers;
+        for (int r = 1; r <= rows; ++r) {
+            readers.Add(CellKey(1, r, 1), r - 1);
+            readers.Add(CellKey(1, r, 2), rows + r - 1);
+        }
+        for (int r = 0; r <= rows; ++r)
+            readers.Remove(rows + r < 2 * rows ? rows + r : 0);
+        for (int r = 1; r <= rows; ++r)
+            readers.Add(CellKey(1, r, 2), 2 * rows + r - 1);
+        const size_t before = readers.Jumps();
+        std::vector<int> taken;
+        for (int r = 1; r <= rows; ++r)
+            readers.Take(CellKey(1, r, 2), taken);
+        ASSERT_EQ(taken.size(), static_cast<size_t>(rows));
+        EXPECT_EQ(taken.back(), 3 * rows - 1);
+        EXPECT_LE(readers.Jumps() - before, static_cast<size_t>(rows / 8)) << rows << " rows";
+    }
+}
+
+// A column deleted keeps each of its cells once, and so does its Undo, which
+// puts them back: the record's set of the cells kept so far goes to a line
+// of its table for about eight cells down a column, not for every cell, so
+// that it stays cheap once the table outgrows the processor's caches.
+TEST(SheetEditCostUndo, CellsKeptDownAColumnShareTheLinesOfTheRecordsTable) {
+    for (const long rows : {4000L, 32000L}) {
+        sheettest::Book b;
+        qelxl::Grid values(static_cast<size_t>(rows), std::vector<Variant>(1));
+        for (long r = 0; r < rows; ++r)
+            values[static_cast<size_t>(r)][0] = Variant(static_cast<double>(r % 7));
+        const std::string last = std::to_string(rows);
+        b.ws.Range("B1:B" + last).SetValues(values);
+        b.ws.Range("D1").SetFormula("=SUM(B1:B" + last + ")");
+        b.app.Calculate();
+        const Variant total = b.ws.Range("D1").Value();
+        qelxl::EditRecord deleted, undone;
+        uint64_t lines[2];
+        {
+            qelxl::Recorded recording(&deleted);
+            b.ws.Columns(2).Delete();
+            lines[0] = qelxl::detail::Record::Open()->PlaceLines();
+        }
+        {
+            qelxl::Recorded recording(&undone);
+            deleted.Undo();
+            lines[1] = qelxl::detail::Record::Open()->PlaceLines();
+        }
+        b.app.Calculate();
+        EXPECT_EQ(b.ws.Range("D1").Value(), total) << rows << " rows";
+        EXPECT_EQ(b.ws.Range("B" + last).Value(), Variant(static_cast<double>((rows - 1) % 7))) << rows << " rows";
+        EXPECT_LE(lines[0], static_cast<uint64_t>(rows / 4)) << "the delete, " << rows << " rows";
+        EXPECT_LE(lines[1], static_cast<uint64_t>(rows / 4)) << "its Undo, " << rows << " rows";
+    }
 }

@@ -287,6 +287,7 @@ void LineEdit::Collect() {
             if (const Cell* cell = c.st->Find(c.row, c.col);
                 cell && cell->type == VT::Formula && givenBlocks_.count(static_cast<int>(cell->aux)))
                 Consider(static_cast<int>(cell->aux));
+    changes_.reserve(candidates_.size());
     for (size_t i = 0; i < candidates_.size(); ++i) {
         const CodePtr* given = i < givens_.size() ? &givens_[i] : nullptr;
         if (!given && !givenBlocks_.empty())
@@ -421,6 +422,7 @@ void LineEdit::Rehook() {
         if (record) kept.names.push_back(core_.NameNow(id));
         core_.names[id].code = std::move(code);
     }
+    if (record) kept.codes.reserve(changes_.size());
     const uint32_t unhooked = seen_ + 1;
     for (Change& c : changes_) {
         if (FormulaRec& r = core_.f[c.fid]; record && r.code != c.code) {

@@ -99,6 +99,8 @@ size_t CellReaders::Unlink(Slot& s, std::vector<int>* live) {
     while (*link != kNone) {
         const uint32_t n = *link;
         ++steps;
+        if (n != lastNode_ + 1) ++jumps_;
+        lastNode_ = n;
         if (Live(nodes_[n])) {
             if (live) live->push_back(nodes_[n].reader);
             s.tail = n;
@@ -124,9 +126,33 @@ size_t CellReaders::Take(uint64_t key, std::vector<int>& out) {
 }
 
 size_t CellReaders::DropStale() {
+    // The live entries are laid out again in the order of their keys' slots
+    // and the freed ones let go: the readers of cells side by side lie side
+    // by side, and the entries made next follow one another instead of
+    // filling places freed all over the pool.
+    std::vector<Node> kept;
+    kept.reserve(live_);
     size_t steps = 0;
-    for (Slot& s : slots_)
-        if (s.key != kEmpty && s.key != kGone) steps += Unlink(s, nullptr);
+    for (Slot& s : slots_) {
+        if (s.key == kEmpty || s.key == kGone) continue;
+        uint32_t head = kNone, tail = kNone;
+        for (uint32_t n = s.head; n != kNone; n = nodes_[n].next, ++steps) {
+            if (!Live(nodes_[n])) continue;
+            const auto at = static_cast<uint32_t>(kept.size());
+            kept.push_back(Node{nodes_[n].reader, kNone, nodes_[n].stamp});
+            (tail == kNone ? head : kept[tail].next) = at;
+            tail = at;
+        }
+        s.head = head;
+        s.tail = tail;
+        if (head == kNone) {
+            CountKey(s.key, false);
+            s.key = kGone;
+            --keys_;
+        }
+    }
+    nodes_.swap(kept);
+    freeNodes_ = kNone;
     stale_ = 0;
     // A table left mostly empty is made again for the keys left, so that the
     // next drop walks no more slots than there are entries.

@@ -54,6 +54,9 @@ public:
         const auto [sheet, col] = ColumnOf(key);
         return sheet < columnKeys_.size() && col < columnKeys_[sheet].size() && columnKeys_[sheet][col] != 0;
     }
+    // Entries Take went to that were not the one after the entry it went to
+    // before (each likely a line of memory more), for the cost tests.
+    size_t Jumps() const { return jumps_; }
     void Clear();
 
 private:
@@ -103,6 +106,8 @@ private:
     size_t live_ = 0, stale_ = 0; // entries
     // By sheet and physical column: keys in the table.
     std::vector<std::vector<uint32_t>> columnKeys_;
+    size_t jumps_ = 0;
+    uint32_t lastNode_ = kNone;
 };
 
 } // namespace qelxl::detail

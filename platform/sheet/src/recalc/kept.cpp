@@ -278,6 +278,7 @@ void RecalcState::KeepName(const NameWas& was) {
 
 void RecalcState::PutFormulas(const std::vector<CodeWas>& codes, const std::vector<NameWas>& put) {
     std::vector<int> fids;
+    fids.reserve(codes.size());
     for (const CodeWas& c : codes) {
         const Cell* cell = c.st->Find(c.row, c.col);
         fids.push_back(cell && cell->type == VT::Formula ? static_cast<int>(cell->aux) : -1);

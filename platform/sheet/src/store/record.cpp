@@ -85,13 +85,13 @@ bool Record::FirstWrite(const void* store, long row, long col) {
 namespace {
 constexpr int kColBits = 15, kRowBits = 21; // up to 16,384 columns and 1,048,576 rows
 
-// Eight cells down a column share one run of slots (one line of memory), so
-// that a block written row by row, as a paste and its Undo write, touches a
-// few lines at a time however large the set; the runs are spread by the rest.
+// Eight rows of a column share one run of eight slots (a line of memory), so
+// that keeping a column's cells one after another touches a line per eight
+// cells, not one each, however large the set.
 size_t Slot(uint64_t key, size_t mask) {
     constexpr uint64_t kRowsTogether = uint64_t{7} << kColBits;
-    const uint64_t h = ((key & ~kRowsTogether) * 0x9E3779B97F4A7C15ull) >> 20;
-    return (static_cast<size_t>(h) & mask & ~size_t{7}) | static_cast<size_t>((key >> kColBits) & 7);
+    const size_t run = static_cast<size_t>(((key & ~kRowsTogether) * 0x9E3779B97F4A7C15ull) >> 20) & ~size_t{7};
+    return (run | static_cast<size_t>((key >> kColBits) & 7)) & mask;
 }
 } // namespace
 
@@ -108,7 +108,10 @@ bool Record::Places::Insert(const void* store, long row, long col) {
     const uint64_t key = lastTag_ | (static_cast<uint64_t>(row) << kColBits) | static_cast<uint64_t>(col);
     if ((used_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(64, slots_.size() * 2));
     const size_t mask = slots_.size() - 1;
-    for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    const size_t first = Slot(key, mask);
+    if (first / 8 != lastLine_) ++lines_;
+    lastLine_ = first / 8;
+    for (size_t i = first;; i = (i + 1) & mask) {
         if (slots_[i] == key) return false;
         if (slots_[i] == 0) {
             slots_[i] = key;
@@ -127,6 +130,7 @@ void Record::Places::Reserve(size_t places) {
 
 void Record::Places::Grow(size_t size) {
     const std::vector<uint64_t> old = std::exchange(slots_, std::vector<uint64_t>(size));
+    lastLine_ = ~size_t{0};
     const size_t mask = slots_.size() - 1;
     for (uint64_t key : old) {
         if (!key) continue;
@@ -140,6 +144,7 @@ void Record::Places::Grow(size_t size) {
 void Record::Places::Clear() {
     slots_ = {};
     used_ = 0;
+    lastLine_ = ~size_t{0};
     stores_.clear();
     lastStore_ = nullptr;
 }

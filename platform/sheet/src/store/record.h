@@ -77,6 +77,9 @@ public:
     long TakeExpected() { return std::exchange(expected_, 0); }
     // Lines moved: places kept before name other cells now.
     void LinesMoved() { written_.Clear(); }
+    // Lines of memory the places' lookups went to one after another (a
+    // lookup in the line of the one before counts none), for the cost tests.
+    uint64_t PlaceLines() const { return written_.Lines(); }
     // The edit's writes are over: what only decides what to keep goes.
     void Closed();
 
@@ -97,11 +100,14 @@ private:
         bool Insert(const void* store, long row, long col);
         void Reserve(size_t places);
         void Clear();
+        uint64_t Lines() const { return lines_; }
 
     private:
         void Grow(size_t size);
         std::vector<uint64_t> slots_; // 0: free
         size_t used_ = 0;
+        uint64_t lines_ = 0;
+        size_t lastLine_ = ~size_t{0};
         std::vector<const void*> stores_; // a key's store by its number
         const void* lastStore_ = nullptr;
         uint64_t lastTag_ = 0;
