@@ -77,6 +77,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     // itself cannot go on, the program ends keeping copies of the workbooks.
     EnterTrap();
     qel::gui::Application::SetEscape(&EndKeepingCopies);
+    qel::sheetview::SetEndWhereQtCannotGoOn(&EndKeepingCopies);
     setObjectName("qelWorkbench");
     setWindowTitle("Qel Workbench");
     setContextMenuPolicy(Qt::NoContextMenu); // bars are shown and hidden through the chooser only
@@ -209,6 +210,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
 MainWindow::~MainWindow() {
     LeaveTrap();
     qel::gui::Application::SetEscape(nullptr);
+    qel::sheetview::SetEndWhereQtCannotGoOn(nullptr);
     qApp->removeEventFilter(this);
     app_->SetSpellingChooser({});
     app_->RemoveEventHandler(follower_.get());

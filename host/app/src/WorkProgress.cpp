@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds kRefresh{50};
 } // namespace
 
 WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& message, long steps,
-                           std::chrono::milliseconds delay)
+                           std::chrono::milliseconds delay, const Building&)
     : QDialog(owner), steps_(std::max(1L, steps)), delay_(delay), start_(Clock::now()) {
     setObjectName("frm_WorkProgress");
     setWindowTitle(title);

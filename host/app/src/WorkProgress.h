@@ -13,6 +13,7 @@
 #pragma once
 
 #include "qel/progress.h"
+#include "qel/reserve.h"
 
 #include <QDialog>
 
@@ -35,7 +36,8 @@ public:
     // `title` names the command, `message` stands above the bar; 0 `steps`:
     // not counted yet.
     WorkProgress(QWidget* owner, const QString& title, const QString& message, long steps,
-                 std::chrono::milliseconds delay);
+                 std::chrono::milliseconds delay)
+        : WorkProgress(owner, title, message, steps, delay, Building{}) {}
 
     // The steps are counted now: the bar counts them, under `message`. A
     // window already shown shows the first step done at once.
@@ -61,6 +63,15 @@ protected:
     void reject() override;
 
 private:
+    // Qt's widgets are built without unwinding: one whose making ran out of
+    // memory would stay half made in the window. The window is built on the
+    // memory kept back, held while the constructor below runs.
+    struct Building {
+        qel::Reserve::Use use;
+    };
+    WorkProgress(QWidget* owner, const QString& title, const QString& message, long steps,
+                 std::chrono::milliseconds delay, const Building&);
+
     using Clock = std::chrono::steady_clock;
     bool Tick(long done);
     void Show(long done);

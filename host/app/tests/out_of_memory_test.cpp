@@ -612,7 +612,8 @@ std::vector<long> QtPointsInCi(const std::string& kind) {
     static const std::vector<std::pair<std::string, std::vector<long>>> points = {
         {"CellMenu", {760}},    // a repaint within the menu's loop
         {"InsertCells", {2750}}, // within the question's loop
-        {"FormatCells", {1060}}, // the form's controls being made
+        {"DeleteCells", {4680}}, // the progress window's controls being made
+        {"FormatCells", {1060, 5272}}, // the form's controls being made; a picture read by the repaint within its loop
         {"UnhideSheet", {850}},  // within the dialog's loop
     };
     for (const auto& [name, at] : points)

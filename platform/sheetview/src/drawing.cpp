@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 namespace qel::sheetview::detail {
@@ -94,6 +95,21 @@ void DrawImage(QPainter& p, const QRectF& box, const QImage& image) {
     p.restore();
 }
 
+// The program's end where Qt cannot go on, none set: std::terminate.
+void (*g_qtCannotGoOn)() = nullptr;
+
+// Qt reads an image inside its own state (its image plugins looked up under
+// its locks), built without clean-up on unwinding: memory running out there
+// leaves a lock held, and the next picture read would wait on it for ever.
+QImage ReadImage(std::string_view bytes) {
+    try {
+        return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    } catch (...) {
+        if (g_qtCannotGoOn) g_qtCannotGoOn();
+        std::terminate();
+    }
+}
+
 const QImage* PictureOf(const Shape& s, const PictureSource& source, PictureCache& cache) {
     std::optional<std::string_view> bytes;
     if (source) {
@@ -107,8 +123,7 @@ const QImage* PictureOf(const Shape& s, const PictureSource& source, PictureCach
     if (e.hash != hash || e.size != bytes->size()) {
         e.hash = hash;
         e.size = bytes->size();
-        e.image =
-            QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+        e.image = ReadImage(*bytes);
     }
     return e.image.isNull() ? nullptr : &e.image;
 }
@@ -406,9 +421,12 @@ void PaintDrawing(QPainter& p, const View& v, FontCache& fonts, const PictureSou
 
 namespace qel::sheetview {
 
+void SetEndWhereQtCannotGoOn(void (*end)()) {
+    detail::g_qtCannotGoOn = end;
+}
+
 bool DrawPicture(QPainter& painter, const QRectF& box, std::string_view bytes) {
-    QImage image =
-        QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    QImage image = detail::ReadImage(bytes);
     if (image.isNull()) return false;
     detail::DrawImage(painter, box, image);
     return true;

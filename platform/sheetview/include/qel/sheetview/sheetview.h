@@ -99,6 +99,12 @@ std::vector<std::string> WritePng(qelxl::Worksheet& sheet, const qelxl::Area& ar
 std::vector<std::string> WritePng(const qelxl::Range& range, const std::string& path,
                                   const ViewOptions& options = {}, const PictureSource& pictures = {});
 
+// What ends the program where memory runs out while Qt reads a picture's
+// bytes (painting a picture shape, DrawPicture): Qt's own state is then left
+// half changed, its locks held, and cannot be trusted to paint again. Without
+// one, std::terminate.
+void SetEndWhereQtCannotGoOn(void (*end)());
+
 // Draws image bytes scaled into `box`; false (nothing drawn) when the bytes
 // are no image Qt reads.
 bool DrawPicture(QPainter& painter, const QRectF& box, std::string_view bytes);
