@@ -1,11 +1,52 @@
 #include "qel/error.h"
 #include "qel/variant.h"
 
+#include "failing_allocations.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
+
+// A copy of a text that finds no memory throws and leaves the original whole,
+// whether made as a value, in a list or over another value.
+TEST(Variant, ACopyOfATextThatFindsNoMemoryThrowsAndLeavesTheOriginal) {
+    const std::string long_text(200, 'x');
+    const qel::Variant text(long_text);
+    const std::vector<qel::Variant> list{qel::Variant(1.0), text, text};
+    struct Case {
+        const char* what;
+        std::function<void()> copy;
+    };
+    const Case cases[] = {
+        {"a value", [&] { const qel::Variant copy(text); EXPECT_EQ(copy, text); }},
+        {"a list", [&] { const std::vector<qel::Variant> copy(list); EXPECT_EQ(copy, list); }},
+        {"over a number", [&] { qel::Variant copy(2.0); copy = text; EXPECT_EQ(copy, text); }},
+    };
+    for (const Case& c : cases) {
+        for (long failAt : {1L, 2L}) {
+            SCOPED_TRACE(std::string(c.what) + ", allocation " + std::to_string(failAt));
+            bool failed = false;
+            {
+                qel::testing::AllocationCount count(failAt);
+                try {
+                    c.copy();
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+                EXPECT_EQ(failed, count.Failed());
+            }
+            EXPECT_EQ(text.AsString(), long_text);
+            EXPECT_EQ(list[1].AsString(), long_text);
+        }
+        c.copy();
+    }
+}
 
 TEST(Variant, ParseNumberAcceptsOnlyPlainNumbers) {
     struct Case {

@@ -34,6 +34,20 @@ public:
     Variant(const char* s) : v_(std::string(s)) {}
     Variant(std::string_view s) : v_(std::string(s)) {}
     Variant(CellError e) : v_(e) {}
+    // GCC 12 builds a copy of this std::variant whose unwinding crashes when
+    // the text's copy runs out of memory: the text is copied first, then moved in.
+    Variant(const Variant& other) {
+        if (const auto* text = std::get_if<std::string>(&other.v_)) {
+            std::string copy(*text);
+            v_.emplace<std::string>(std::move(copy));
+        } else {
+            v_ = other.v_;
+        }
+    }
+    Variant(Variant&&) noexcept = default;
+    Variant& operator=(const Variant&) = default;
+    Variant& operator=(Variant&&) noexcept = default;
+    ~Variant() = default;
 
     bool IsEmpty() const { return std::holds_alternative<Empty>(v_); }
     bool IsDouble() const { return std::holds_alternative<double>(v_); }
