@@ -318,8 +318,9 @@ bool MainWindow::HideLines(bool rows, bool hidden) {
 
 void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
     RefreshMenus();
-    // Qt's widgets are built without unwinding: the menu is built on the
-    // memory kept back, as a dialog is (ShiftDialog.cpp).
+    // Qt's widgets are built without unwinding: the menu is built, and laid
+    // out as its loop shows it, on the memory kept back, as a dialog is built
+    // (ShiftDialog.cpp); the command chosen runs after, in a trap of its own.
     std::optional<qel::Reserve::Use> building(std::in_place);
     QMenu menu(this);
     menu.setObjectName(kind == ContextMenu::Cell  ? "cellMenu"
@@ -356,8 +357,8 @@ void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
         add(rows ? "Format.HideRows" : "Format.HideColumns", "&Hide");
         add(rows ? "Format.UnhideRows" : "Format.UnhideColumns", "&Unhide");
     }
-    building.reset();
     WithinQt([&] { return menu.exec(at); });
+    building.reset();
     if (!chosen.empty()) RunCommand(chosen);
 }
 

@@ -610,7 +610,7 @@ struct Tally {
 std::vector<long> QtPointsInCi(const std::string& kind) {
     if (PointsPerKind() > 0 || std::getenv("QEL_OOM_AT") || CallersFailed() == Callers::All) return {};
     static const std::vector<std::pair<std::string, std::vector<long>>> points = {
-        {"CellMenu", {760}},    // a repaint within the menu's loop
+        {"CellMenu", {737, 760}}, // the menu laid out within its loop; a repaint there
         {"InsertCells", {2750}}, // within the question's loop
         {"DeleteCells", {4680}}, // the progress window's controls being made
         {"FormatCells", {1060, 5272}}, // the form's controls being made; a picture read by the repaint within its loop
