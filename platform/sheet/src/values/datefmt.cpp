@@ -1,6 +1,7 @@
 #include "values/datefmt.h"
 
 #include "qel/sheet/datetime.h"
+#include "values/recent_sections.h"
 
 #include <array>
 #include <cctype>
@@ -150,38 +151,26 @@ void DatePartsOfSection(std::string_view section, bool& date, bool& time) {
 }
 
 namespace {
-// Each cell of a column shows through the same few sections: their codes are
-// kept for the cells after it rather than read again for each. The list stays
-// good until four other sections have been read.
-const std::vector<DateCode>& SectionCodes(std::string_view section, bool& any) {
-    struct Kept {
-        bool valid = false, any = false;
-        std::string section;
-        std::vector<DateCode> codes;
-    };
-    constexpr size_t kKept = 4;
-    thread_local std::array<Kept, kKept> kept;
-    thread_local size_t next = 0;
-    for (Kept& k : kept)
-        if (k.valid && k.section == section) {
-            any = k.any;
-            return k.codes;
-        }
-    Kept& k = kept[next];
-    next = (next + 1) % kKept;
-    k.valid = false;
-    k.codes = Tokenize(section, k.any);
-    k.section = section;
-    k.valid = true;
-    any = k.any;
-    return k.codes;
+// A section's date codes, and whether it holds any.
+struct SectionDates {
+    bool any = false;
+    std::vector<DateCode> codes;
+};
+
+const SectionDates& SectionCodes(std::string_view section) {
+    thread_local RecentSections<SectionDates> recent;
+    return recent.Get(section, [](std::string_view s) {
+        SectionDates read;
+        read.codes = Tokenize(s, read.any);
+        return read;
+    });
 }
 } // namespace
 
 std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904) {
-    bool any = false;
-    const std::vector<DateCode>& codes = SectionCodes(section, any);
-    if (!any) return std::nullopt;
+    const SectionDates& dates = SectionCodes(section);
+    if (!dates.any) return std::nullopt;
+    const std::vector<DateCode>& codes = dates.codes;
     int decimals = 0;
     bool twelve = false;
     for (const DateCode& c : codes) {

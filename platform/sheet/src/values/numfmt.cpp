@@ -2,6 +2,7 @@
 
 #include "values/datefmt.h"
 #include "values/palette.h"
+#include "values/recent_sections.h"
 #include "values/values.h"
 
 #include <array>
@@ -194,27 +195,9 @@ std::vector<Tok> ReadTokens(std::string_view s) {
     return t;
 }
 
-// Each cell of a column shows through the same few sections: their tokens are
-// kept for the cells after it rather than read again for each. The list stays
-// good until four other sections have been read.
 const std::vector<Tok>& Tokenize(std::string_view s) {
-    struct Kept {
-        bool valid = false;
-        std::string section;
-        std::vector<Tok> toks;
-    };
-    constexpr size_t kKept = 4;
-    thread_local std::array<Kept, kKept> kept;
-    thread_local size_t next = 0;
-    for (Kept& k : kept)
-        if (k.valid && k.section == s) return k.toks;
-    Kept& k = kept[next];
-    next = (next + 1) % kKept;
-    k.valid = false;
-    k.toks = ReadTokens(s);
-    k.section = s;
-    k.valid = true;
-    return k.toks;
+    thread_local detail::RecentSections<std::vector<Tok>> recent;
+    return recent.Get(s, [](std::string_view section) { return ReadTokens(section); });
 }
 
 // ------------------------------------------------------------ rendering
