@@ -48,10 +48,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -681,14 +684,29 @@ public:
 
     bool InChild() const { return pid_ == 0; }
     // In the parent: the child's report, none where it did not send one.
-    std::optional<PointReport> Wait() {
+    // A child still running after `seconds` is ended and told as waiting
+    // (`waited`), a failure only where `lastTry`.
+    std::optional<PointReport> Wait(int seconds, bool lastTry, bool& waited) {
+        waited = false;
         if (pid_ < 0) {
             ADD_FAILURE() << "no process for the point";
             return std::nullopt;
         }
+        pollfd ready{read_, POLLIN, 0};
+        int polled = 0;
+        do
+            polled = ::poll(&ready, 1, seconds * 1000);
+        while (polled < 0 && errno == EINTR);
+        int status = 0;
+        if (polled == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            waited = true;
+            if (lastTry) ADD_FAILURE() << "the point's process waited for ever, twice";
+            return std::nullopt;
+        }
         PointReport report;
         const bool read = ::read(read_, &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-        int status = 0;
         ::waitpid(pid_, &status, 0);
         if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             ADD_FAILURE() << "the point's process crashed: "
@@ -755,15 +773,23 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
             std::cout << "[ at       ] " << kind.name << ", allocation " << n << std::endl;
         std::optional<PointProcess> process;
         if (failing == Callers::All) {
-            process.emplace(tally);
-            if (!process->InChild()) {
-                if (const std::optional<PointReport> report = process->Wait()) {
+            // A process forked while another thread held a lock (the
+            // sanitizer's allocator's) can wait on it for ever: a point whose
+            // process waits runs once more, and fails if it waits again.
+            constexpr int kTries = 2, kSeconds = 60;
+            for (int attempt = 1; attempt <= kTries; ++attempt) {
+                process.emplace(tally);
+                if (process->InChild()) break;
+                bool waited = false;
+                if (const std::optional<PointReport> report = process->Wait(kSeconds, attempt == kTries, waited)) {
                     tally = report->tally;
                     if (report->failed && !HasFailure()) ADD_FAILURE() << "a check failed in the point's process";
                     if (report->ended) ended(n, failing, report->copies);
                 }
-                continue;
+                if (!waited) break;
+                if (attempt < kTries) std::cout << "[ waited   ] " << kind.name << ", allocation " << n << ": run again\n";
             }
+            if (!process->InChild()) continue;
         }
         auto session = std::make_unique<Session>();
         Session& s = *session;
