@@ -102,7 +102,6 @@ TEST(CrowdedChart, KeepsEveryExtremeOfALongLine) {
     s.Border.Color = RGB(255, 0, 0);
     s.Border.AutomaticColor = false;
     const QImage img = chartpixels::PaintedChart(line.chart, 400, 240);
-    img.save("crowded-line.png");
     const double across[] = {(31337 + 0.5) / 50000, (40000 + 0.5) / 50000};
     EXPECT_TRUE(chartpixels::RedNear(img, chartpixels::InPlot(line.chart, across[0], 0), 2, 100))
         << "the peak of 10 reaches the top";
@@ -153,7 +152,6 @@ TEST_P(CategoryLabels, AreThoseThatFitAndNeverOverlap) {
     const LabelCase& c = GetParam();
     LongChart line(xlLine, c.count, Wave);
     const QImage img = chartpixels::PaintedChart(line.chart, 400, 240);
-    img.save(QString("labels-%1.png").arg(c.name));
     const std::vector<int> runs = LabelRuns(img, line.chart);
     ASSERT_FALSE(runs.empty()) << "no label drawn";
     EXPECT_GE(runs.size(), c.fewestLabels);
