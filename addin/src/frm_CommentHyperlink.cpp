@@ -14,7 +14,7 @@
 #include "qel/gui/screen_fonts.h"
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
-#include "qel/variant.h"
+#include "qel/shown_text.h"
 #include "qelSwatchbox3/ColorPalette.h"
 #include "qelSwatchbox3/ColorPicker.h"
 
@@ -279,9 +279,7 @@ void frm_CommentHyperlink::Form_Load() {
 void frm_CommentHyperlink::LoadHyperlink(const qelxl::Range& cell) {
     qelTabControl1->Add("Hyperlink", std::nullopt, "Hyperlink");
     // As the sheet shows it: an error value by its text.
-    const qel::Variant value = cell.Value();
-    tb_TexttoDisplay->setText(
-        QString::fromStdString(value.IsError() ? qel::CellErrorText(value.AsError()) : qel::CStr(value)));
+    tb_TexttoDisplay->setText(QString::fromStdString(qel::ShownText(cell.Value())));
     if (const std::optional<ca::LinkShown> link = ca::ReadLink(cell)) {
         QRadioButton* option = link->kind == ca::LinkKind::WebSite ? ob_WebSite
                                : link->kind == ca::LinkKind::Email ? ob_Email

@@ -14,6 +14,7 @@
 #include "common/TitleBlock.h"
 
 #include "qel/msgbox.h"
+#include "qel/shown_text.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/numfmt.h"
@@ -142,10 +143,7 @@ std::vector<PughCandidate> PughCandidates(qelxl::Worksheet& ws) {
             return qelxl::FormatText(ws.Cells(row, c).Value(), m_Interface::FormatDec(2));
         };
         // As the sheet shows them: a name typed as a failing formula is its error's text.
-        auto shown = [&](long row) {
-            const qel::Variant v = ws.Cells(row, c).Value();
-            return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
-        };
+        auto shown = [&](long row) { return qel::ShownText(ws.Cells(row, c).Value()); };
         PughCandidate p;
         p.number = shown(Matrix::kOptionNumberRow);
         p.name = shown(Matrix::kOptionNameRow);

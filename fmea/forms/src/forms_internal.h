@@ -5,7 +5,7 @@
 
 #include "qel/error.h"
 #include "qel/sheet/sheet.h"
-#include "qel/variant.h"
+#include "qel/shown_text.h"
 
 #include <QFont>
 #include <QString>
@@ -15,11 +15,8 @@
 
 namespace qelFMEA::forms {
 
-// A cell's value as the sheet shows it in a list: an error value by its
-// text ("#DIV/0!"), which the text conversion refuses.
-inline std::string ShownText(const qel::Variant& v) {
-    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
-}
+// A cell's value in a list: an error value by its text.
+using qel::ShownText;
 
 // A control with its name, as the dialogs' code and tests find it.
 template <class W> W* Named(W* widget, const char* name) {

@@ -94,13 +94,6 @@ bool IsGeneral(const std::string& format) {
     return format.empty() || (format.size() == 7 && (format[0] == 'G' || format[0] == 'g'));
 }
 
-// A value copied with its text made first: this compiler's copy of a value
-// holding a text, run out of memory as the text is made, cleans up a text it
-// never made and crashes; a text moved in cannot fail.
-qel::Variant CopyOf(const qel::Variant& value) {
-    return value.IsString() ? qel::Variant(std::string(value.AsString())) : value;
-}
-
 // One cell of a row as overflow sees it: visible or just outside the view.
 struct BandCell {
     long col;
@@ -164,7 +157,7 @@ private:
         for (int j = 0; j < grid_.Cols(); ++j) {
             const Line& c = v_.cols[static_cast<size_t>(j)];
             band.push_back(
-                {c.index, c.start, c.size, grid_.Format(i, j), CopyOf(grid_.Value(i, j)), grid_.Merge(i, j) >= 0});
+                {c.index, c.start, c.size, grid_.Format(i, j), grid_.Value(i, j), grid_.Merge(i, j) >= 0});
         }
         x = v_.cols.back().End();
         for (long c = v_.cols.back().index + 1; c <= kMaxColumns && x - v_.cols.back().End() < reach; ++c) {

@@ -7,6 +7,7 @@
 #include "values/values.h"
 
 #include "qel/error.h"
+#include "qel/shown_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +20,7 @@ namespace {
 
 // What a cell that names or labels a series shows: an error as its text, not
 // a type mismatch that would stop the chart from being drawn.
-std::string ShownText(const qel::Variant& v) {
-    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
-}
+using qel::ShownText;
 
 [[noreturn]] void Fail(const char* what) {
     qel::Raise(1004, "Chart", what);

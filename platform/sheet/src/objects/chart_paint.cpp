@@ -2,6 +2,7 @@
 // from the chart model so that the engine itself needs no Qt.
 #include "qel/sheet/chart.h"
 #include "qel/sheet/guiapplication.h"
+#include "qel/shown_text.h"
 
 #include "objects/chart_thinning.h"
 
@@ -159,7 +160,7 @@ private:
 QString LabelOf(const std::vector<qel::Variant>& cats, size_t i) {
     if (i >= cats.size()) return QString::number(i + 1);
     const qel::Variant& v = cats[i];
-    return QString::fromStdString(v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v));
+    return QString::fromStdString(qel::ShownText(v));
 }
 
 } // namespace
