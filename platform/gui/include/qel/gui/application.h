@@ -7,7 +7,10 @@
 // test programs' application is this one too.
 #pragma once
 
+#include "qel/reserve.h"
+
 #include <QApplication>
+#include <QEvent>
 
 #include <exception>
 
@@ -25,6 +28,13 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override {
         try {
+            if (IsPainting(event->type())) {
+                // Qt's painting hands parts of a picture to its thread pool
+                // and leaves them running when an allocation fails on its way:
+                // it paints on the memory kept back.
+                const qel::Reserve::Use painting;
+                return QApplication::notify(receiver, event);
+            }
             return QApplication::notify(receiver, event);
         } catch (...) {
             if (Escape escape = EscapeSlot()) escape();
@@ -33,6 +43,10 @@ public:
     }
 
 private:
+    static bool IsPainting(QEvent::Type type) noexcept {
+        return type == QEvent::Paint || type == QEvent::UpdateRequest;
+    }
+
     static Escape& EscapeSlot() noexcept {
         static Escape escape = nullptr;
         return escape;
