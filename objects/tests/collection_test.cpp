@@ -1,11 +1,14 @@
 #include "TestHelpers.h"
 
+#include "failing_allocations.h"
+
 #include "qelTavrinObjects3/CSuperCollection.h"
 #include "qelTavrinObjects3/Enumerators.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -369,3 +372,31 @@ TEST(CSuperCollection, AgreesWithAListModelUnderRandomEdits) {
         }
     }
 }
+
+
+namespace {
+
+// Collections copy their elements as they grow and as they are listed: a copy
+// whose text finds no memory throws and leaves the element it copied whole.
+TEST(Element, ACopyThatFindsNoMemoryThrowsAndLeavesTheOriginal) {
+    const std::string long_text(200, 'x');
+    const std::vector<Element> list{Element(long_text), Element(1.0), Element(long_text)};
+    for (long failAt : {1L, 2L, 3L}) {
+        SCOPED_TRACE("allocation " + std::to_string(failAt));
+        bool failed = false;
+        {
+            qel::testing::AllocationCount count(failAt);
+            try {
+                const Element one(list[0]);
+                const std::vector<Element> copy(list);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(list[0].Value().AsString(), long_text);
+        EXPECT_EQ(list[2].Value().AsString(), long_text);
+    }
+}
+
+} // namespace

@@ -3,7 +3,13 @@
 #include "qel/error.h"
 #include "qel/macroargs.h"
 
+#include "failing_allocations.h"
+
 #include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +56,39 @@ TEST(MacroArgs, PlainValuesTakeNumbersAndRefuseArrays) {
     EXPECT_EQ(qel::PlainValues(args), (std::vector<qel::Variant>{1.0, "x", 0.0}));
     const qel::MacroArgs withArray{qel::DoubleArray::Vector({1.0})};
     EXPECT_EQ(ErrorOf([&] { (void)qel::PlainValues(withArray); }), qel::vb::TypeMismatch);
+}
+
+// A copy of an argument whose text or array finds no memory throws and leaves
+// the original whole, alone or in a list of arguments.
+TEST(MacroArgs, ACopyThatFindsNoMemoryThrowsAndLeavesTheOriginal) {
+    const std::string long_text(200, 'x');
+    const std::vector<double> values(50, 2.5);
+    const qel::MacroArgs args{qel::MacroArg(long_text), qel::MacroArg(qel::DoubleArray::Vector(values)),
+                              qel::MacroArg::Int16(3)};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        for (long failAt : {1L, 2L}) {
+            SCOPED_TRACE("argument " + std::to_string(i) + ", allocation " + std::to_string(failAt));
+            bool failed = false;
+            {
+                qel::testing::AllocationCount count(failAt);
+                try {
+                    const qel::MacroArg copy(args[i]);
+                    const qel::MacroArgs list(args);
+                    EXPECT_EQ(list.size(), args.size());
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+                EXPECT_EQ(failed, count.Failed());
+            }
+            EXPECT_TRUE(failed);
+        }
+    }
+    EXPECT_EQ(args[0].Value().AsString(), long_text);
+    EXPECT_EQ(args[1].Array().Data(), values);
+    EXPECT_EQ(args[2].Int16Value(), 3);
+    const qel::MacroArgs copy(args);
+    EXPECT_EQ(copy[0].Value().AsString(), long_text);
+    EXPECT_EQ(copy[1].Array().Data(), values);
 }
 
 } // namespace
