@@ -1,6 +1,9 @@
 // The readers of single cells (readers.h).
 #include "graph/readers.h"
 
+#include <algorithm>
+#include <new>
+
 namespace qelxl::detail {
 
 const CellReaders::Slot* CellReaders::Find(uint64_t key) const {
@@ -14,21 +17,21 @@ const CellReaders::Slot* CellReaders::Find(uint64_t key) const {
 }
 
 void CellReaders::Grow() {
-    // Room for the live keys at half the table, removed keys dropped.
-    std::vector<Slot> old;
-    old.swap(slots_);
+    // Room for the live keys at half the table, removed keys dropped. The new
+    // table is made before the old one goes: without memory, the old one stays.
     size_t size = 64;
     while (size < 2 * (keys_ + 1))
         size *= 2;
-    slots_.assign(size, Slot{});
+    std::vector<Slot> grown(size, Slot{});
     const size_t mask = size - 1;
-    for (const Slot& s : old) {
+    for (const Slot& s : slots_) {
         if (s.key == kEmpty || s.key == kGone) continue;
         size_t i = Hash(s.key) & mask;
-        while (slots_[i].key != kEmpty)
+        while (grown[i].key != kEmpty)
             i = (i + 1) & mask;
-        slots_[i] = s;
+        grown[i] = s;
     }
+    slots_.swap(grown);
     used_ = keys_;
 }
 
@@ -46,6 +49,10 @@ uint32_t CellReaders::NewNode(int reader, uint32_t stamp) {
 void CellReaders::Add(uint64_t key, int reader) {
     const size_t at = Index(reader);
     if (at >= stamps_.size()) {
+        // Both lists are read at one index: room for both first, so that
+        // neither grows alone.
+        for (auto* list : {&stamps_, &entries_})
+            if (list->capacity() <= at) list->reserve(std::max(at + 1, 2 * list->capacity()));
         stamps_.resize(at + 1, 0);
         entries_.resize(at + 1, 0);
     }
@@ -69,10 +76,16 @@ void CellReaders::Add(uint64_t key, int reader) {
         if (s.key == kEmpty) break;
     }
     Slot& s = gone ? *gone : slots_[i];
-    CountKey(key, true);
+    uint32_t n = NewNode(reader, stamp);
+    try {
+        CountKey(key, true);
+    } catch (...) {
+        nodes_[n].next = freeNodes_;
+        freeNodes_ = n;
+        throw;
+    }
     if (!gone) ++used_;
     ++keys_;
-    uint32_t n = NewNode(reader, stamp);
     s = Slot{key, n, n};
     ++entries_[at];
     ++live_;
@@ -95,7 +108,9 @@ size_t CellReaders::Remove(int reader) {
 size_t CellReaders::Unlink(Slot& s, std::vector<int>* live) {
     size_t steps = 0;
     uint32_t* link = &s.head;
-    s.tail = kNone;
+    // The tail is set once the walk is through: a list of readers that
+    // finds no memory halfway leaves the key's list whole, its tail too.
+    uint32_t tail = kNone;
     while (*link != kNone) {
         const uint32_t n = *link;
         ++steps;
@@ -103,7 +118,7 @@ size_t CellReaders::Unlink(Slot& s, std::vector<int>* live) {
         lastNode_ = n;
         if (Live(nodes_[n])) {
             if (live) live->push_back(nodes_[n].reader);
-            s.tail = n;
+            tail = n;
             link = &nodes_[n].next;
         } else {
             *link = nodes_[n].next;
@@ -112,6 +127,7 @@ size_t CellReaders::Unlink(Slot& s, std::vector<int>* live) {
             --stale_;
         }
     }
+    s.tail = tail;
     if (s.head == kNone) {
         CountKey(s.key, false);
         s.key = kGone;
@@ -131,7 +147,11 @@ size_t CellReaders::DropStale() {
     // by side, and the entries made next follow one another instead of
     // filling places freed all over the pool.
     std::vector<Node> kept;
-    kept.reserve(live_);
+    try {
+        kept.reserve(live_);
+    } catch (const std::bad_alloc&) {
+        return 0; // the stale entries stay until a drop finds memory
+    }
     size_t steps = 0;
     for (Slot& s : slots_) {
         if (s.key == kEmpty || s.key == kGone) continue;
@@ -156,7 +176,12 @@ size_t CellReaders::DropStale() {
     stale_ = 0;
     // A table left mostly empty is made again for the keys left, so that the
     // next drop walks no more slots than there are entries.
-    if (slots_.size() > 8 * (keys_ + 8)) Grow();
+    if (slots_.size() > 8 * (keys_ + 8)) {
+        try {
+            Grow();
+        } catch (const std::bad_alloc&) { // NOLINT(bugprone-empty-catch): the larger table serves as well
+        }
+    }
     return steps;
 }
 
