@@ -8,6 +8,7 @@
 
 #include "common/EntryTrap.h"
 #include "qel/reserve.h"
+#include "qel/scope_exit.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -30,11 +31,16 @@ void ShowModeless(QWidget& window);
 template <class Form> void ShowForm(const char* procedure) {
     qelcommon::Trapped(HandOver, procedure, [] {
         std::optional<Form> form;
+        // Qt's widgets are built without unwinding: a control whose making
+        // ran out of memory would stay half made among the form's children,
+        // and the form's end would delete it; and a widget's end that finds
+        // no memory ends the program. The form is built and ended on the
+        // memory kept back.
+        const qel::ScopeExit ending([&form] {
+            const qel::Reserve::Use ending;
+            form.reset();
+        });
         {
-            // Qt's widgets are built without unwinding: a control whose making
-            // ran out of memory would stay half made among the form's children,
-            // and the form's end would delete it. The form is built on the
-            // memory kept back.
             const qel::Reserve::Use building;
             form.emplace(HostWindow());
         }

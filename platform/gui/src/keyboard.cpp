@@ -369,11 +369,18 @@ public:
     }
 
 private:
-    void Follow(QWidget* now) {
+    // Called by Qt as it answers the window system, where nothing may be
+    // thrown: the mark is moved on the memory kept back, and one that still
+    // finds no memory stays where it was.
+    void Follow(QWidget* now) noexcept {
         if (now && now->window() != &window_) return; // the focus went to another window
-        if (!mark_) mark_ = new FocusMark;
-        QWidget* control = now && now->isVisible() && !MarksItsOwnFocus(*now) ? now : nullptr;
-        mark_->Follow(control, window_);
+        const qel::Reserve::Use marking;
+        try {
+            if (!mark_) mark_ = new FocusMark;
+            QWidget* control = now && now->isVisible() && !MarksItsOwnFocus(*now) ? now : nullptr;
+            mark_->Follow(control, window_);
+        } catch (const std::bad_alloc&) { // NOLINT(bugprone-empty-catch): a mark is no work of the person's
+        }
     }
     QWidget& window_;
     QPointer<FocusMark> mark_;

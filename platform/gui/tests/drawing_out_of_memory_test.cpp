@@ -1,16 +1,20 @@
-// Memory running out while Qt paints: Qt hands parts of a large picture to its
-// thread pool, and where an allocation fails on the way it unwinds from under
-// the parts already running, which then crash. Painting is delivered on the
-// memory kept back, so the paint goes on, or the program's end is called.
+// Memory running out while Qt draws the program's windows: Qt hands parts of a
+// large picture to its thread pool, and a main window's layout makes an
+// animation for each bar it moves; where an allocation fails on the way, Qt
+// unwinds from under the parts already running, or from a half-made
+// animation, and crashes. Qt's own drawing is delivered on the memory kept
+// back, so it goes on, or the program's end is called.
 #include "qel/gui/application.h"
 
 #include "failing_allocations.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMainWindow>
 #include <QPainter>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,10 +35,7 @@ using qel::testing::Callers;
 // A picture large enough that Qt converts and scales it on several threads.
 class Picture : public QWidget {
 public:
-    Picture() : image_(1200, 900, QImage::Format_ARGB32) {
-        image_.fill(QColor(10, 200, 30, 128));
-        resize(700, 500);
-    }
+    Picture() : image_(1200, 900, QImage::Format_ARGB32) { image_.fill(QColor(10, 200, 30, 128)); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -45,58 +48,85 @@ private:
     QImage image_;
 };
 
-// Each allocation of a repaint failing in turn, Qt's own included, in a
-// process of its own: the repaint goes on and the next one too, or the
-// program's end is called; none crashes or waits for ever.
-TEST(PaintingOutOfMemory, QtsPaintingOnItsThreadsGoesOnOrEndsTheProgram) {
-    Picture w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto repaint = [&] {
-        w.update();
-        QCoreApplication::processEvents();
-    };
-    repaint();
-    long count = 0;
-    {
-        const AllocationCount counting(0, Callers::All);
-        repaint();
-        count = counting.Counted();
+// A main window with bars around a picture.
+struct Window {
+    QMainWindow main;
+    Picture* picture = new Picture;
+    Window() {
+        main.setCentralWidget(picture);
+        for (const char* bar : {"Standard", "Formatting"})
+            main.addToolBar(bar)->addAction(bar);
+        main.resize(700, 500);
     }
-    ASSERT_GT(count, 0);
-    enum Exit { kPainted = 0, kEnded = 3, kTestsOwnCall = 4 };
-    int painted = 0;
-    for (long n = 1; n <= count; ++n) {
-        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
-        QThreadPool::globalInstance()->waitForDone(); // no helper thread holds a lock as the process forks
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::alarm(10); // a wait for ever ends the process by its signal
-            qel::gui::Application::SetEscape([] { ::_exit(kEnded); });
-            {
-                const AllocationCount failing(n, Callers::All);
-                try {
-                    repaint();
-                } catch (...) { // outside any event: the test's own call into Qt failed
-                    ::_exit(kTestsOwnCall);
+};
+
+struct Case {
+    const char* what;
+    std::function<void(Window&, int)> step; // the nth time
+};
+
+const Case kCases[] = {
+    {"a repaint", [](Window& w, int) { w.picture->update(); }},
+    {"a layout asked for", [](Window& w, int n) { w.picture->setMinimumWidth(400 + n % 2 * 50); }},
+    {"the window resized", [](Window& w, int n) { w.main.resize(700 + n % 2 * 40, 500); }},
+};
+
+// Each allocation of the step failing in turn, Qt's own included, in a process
+// of its own: Qt's drawing goes on and does the step again, or the program's
+// end is called; none crashes or waits for ever.
+TEST(DrawingOutOfMemory, QtsOwnDrawingGoesOnOrEndsTheProgram) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        w.main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.main));
+        int times = 0;
+        auto step = [&] {
+            c.step(w, ++times);
+            QCoreApplication::processEvents();
+        };
+        step();
+        long count = 0;
+        {
+            const AllocationCount counting(0, Callers::All);
+            step();
+            count = counting.Counted();
+        }
+        ASSERT_GT(count, 0);
+        enum Exit { kWentOn = 0, kEnded = 3, kTestsOwnCall = 4 };
+        int wentOn = 0;
+        for (long n = 1; n <= count; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+            QThreadPool::globalInstance()->waitForDone(); // no helper thread holds a lock as the process forks
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::alarm(10); // a wait for ever ends the process by its signal
+                qel::gui::Application::SetEscape([] { ::_exit(kEnded); });
+                {
+                    const AllocationCount failing(n, Callers::All);
+                    try {
+                        step();
+                    } catch (...) { // outside any event: the test's own call into Qt failed
+                        ::_exit(kTestsOwnCall);
+                    }
                 }
+                step();
+                ::_exit(kWentOn);
             }
-            repaint();
-            ::_exit(kPainted);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            if (WIFSIGNALED(status)) {
+                ADD_FAILURE() << (WTERMSIG(status) == SIGALRM ? std::string("waited for ever")
+                                                              : "signal " + std::to_string(WTERMSIG(status)));
+                continue;
+            }
+            const int exit = WEXITSTATUS(status);
+            EXPECT_TRUE(exit == kWentOn || exit == kEnded || exit == kTestsOwnCall) << "exit status " << exit;
+            wentOn += exit == kWentOn;
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (WIFSIGNALED(status)) {
-            ADD_FAILURE() << (WTERMSIG(status) == SIGALRM ? std::string("waited for ever")
-                                                          : "signal " + std::to_string(WTERMSIG(status)));
-            continue;
-        }
-        const int exit = WEXITSTATUS(status);
-        EXPECT_TRUE(exit == kPainted || exit == kEnded || exit == kTestsOwnCall) << "exit status " << exit;
-        painted += exit == kPainted;
+        EXPECT_GT(wentOn, count / 2);
     }
-    EXPECT_GT(painted, count / 2);
 }
 
 } // namespace

@@ -28,11 +28,12 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override {
         try {
-            if (IsPainting(event->type())) {
-                // Qt's painting hands parts of a picture to its thread pool
-                // and leaves them running when an allocation fails on its way:
-                // it paints on the memory kept back.
-                const qel::Reserve::Use painting;
+            if (IsQtsOwnWork(event->type())) {
+                // Qt's painting hands parts of a picture to its thread pool,
+                // its layouts make animations, and a widget's end allocates;
+                // none survives an allocation failing on its way: they run
+                // on the memory kept back.
+                const qel::Reserve::Use working;
                 return QApplication::notify(receiver, event);
             }
             return QApplication::notify(receiver, event);
@@ -43,8 +44,9 @@ public:
     }
 
 private:
-    static bool IsPainting(QEvent::Type type) noexcept {
-        return type == QEvent::Paint || type == QEvent::UpdateRequest;
+    static bool IsQtsOwnWork(QEvent::Type type) noexcept {
+        return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::LayoutRequest ||
+               type == QEvent::Resize || type == QEvent::DeferredDelete;
     }
 
     static Escape& EscapeSlot() noexcept {
