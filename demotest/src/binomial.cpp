@@ -114,6 +114,23 @@ double BinomialTest_GetRtest(double C, long n, long f) {
     return 0.5 * (lo + hi);
 }
 
+double BinomialTest_GetUnreliability(double C, long n, long f) {
+    const std::int64_t survivors = std::int64_t{n} - f;
+    if (survivors <= 0) return kNoSuchTest;
+    const double b = static_cast<double>(CheckedCount(std::int64_t{f} + 1));
+    // The confidence rises from 0 to 1 along the unreliability q.
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 1100; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi) break;
+        const double cl =
+            detail::IncompleteBetaRatio(static_cast<double>(survivors), b, 0.5 - mid + 0.5, mid).w1;
+        if (cl == C) return mid;
+        (cl < C ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 } // namespace m_Interface
 
 } // namespace qelProofwell

@@ -186,9 +186,9 @@ namespace {
 // checked; nothing is computed before all of them have passed.
 struct ParametricInputs {
     double beta = 1.0;
-    double goalTime = 0.0;    // MTBF, or the time of the reliability or BX goal
-    double reliability = 0.0; // at goalTime (reliability and BX goals)
-    double t = 0.0;           // test time
+    double goalTime = 0.0; // MTBF, or the time of the reliability or BX goal
+    double hazard = 0.0;   // -ln of the reliability at goalTime (reliability and BX goals)
+    double t = 0.0;        // test time
     long n = 0, f = 0;
     double C = 0.0;
 };
@@ -216,7 +216,8 @@ bool ReadGoal(PlannerForm& form, PlannerEffects& fx, bool weibull, ParametricInp
         const bool bx = form.goal == Goal::BX;
         if (!CheckReliability(form, fx, bx ? 3 : 2)) return false;
         const double typed = NumberIn(form.tb_Reliability);
-        in.reliability = bx ? (100.0 - typed) / 100.0 : typed / 100.0;
+        // From the fraction failed for BX: 1 - X/100 rounds to 1 for a tiny X.
+        in.hazard = bx ? -std::log1p(-typed / 100.0) : -std::log(typed / 100.0);
         Save(fx, "Reliability", form.tb_Reliability);
         if (!CheckDemoTime(form, fx)) return false;
         takeTime();
@@ -282,7 +283,7 @@ void CalculateParametric(PlannerForm& form, PlannerEffects& fx) {
         // small shape with a goal near certainty takes it beyond the doubles.
         const double eta = form.goal == Goal::MTBF
                                ? in.goalTime / std::exp(m_NumRecipes::gammaln(1.0 / in.beta + 1.0))
-                               : in.goalTime / std::pow(-std::log(in.reliability), 1.0 / in.beta);
+                               : in.goalTime / std::pow(in.hazard, 1.0 / in.beta);
         const double scale = weibull ? eta : 1.0 / eta;
         if (!Representable(eta) || !Representable(scale))
             return RefuseOutOfRange(form, fx, weibull ? "Eta" : "Lamda", weibull);
@@ -291,8 +292,12 @@ void CalculateParametric(PlannerForm& form, PlannerEffects& fx) {
         std::string result;
         switch (form.find) {
         case Find::TestTime: {
+            // -ln R from whichever of R and 1 - R is the smaller: near 1 either
+            // rounds to 1 (R at a small confidence, 1 - R at a large one).
             const double R = BinomialTest_GetRtest(in.C, in.n, in.f);
-            const double t = eta * std::pow(-std::log(R), 1.0 / in.beta);
+            const double hazard =
+                R > 0.5 ? -std::log1p(-BinomialTest_GetUnreliability(in.C, in.n, in.f)) : -std::log(R);
+            const double t = eta * std::pow(hazard, 1.0 / in.beta);
             if (!Representable(t)) return RefuseOutOfRange(form, fx, "The test time per unit", weibull);
             result = Shown(t, form);
             break;

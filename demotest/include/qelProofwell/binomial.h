@@ -65,6 +65,10 @@ std::string BinomialTest_GetFails(double C, long n, double R);
 // n - f and f + 1. kNoSuchTest when n - f <= 0.
 double BinomialTest_GetRtest(double C, long n, long f);
 
+// 1 - R of GetRtest, found on the unreliability itself so that one next to
+// zero keeps its digits (R would round to 1). kNoSuchTest when n - f <= 0.
+double BinomialTest_GetUnreliability(double C, long n, long f);
+
 } // namespace m_Interface
 
 } // namespace qelProofwell
