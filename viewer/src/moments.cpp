@@ -104,7 +104,8 @@ double StDev(long code, double p1, double p2, double p3) {
         case 3:
             return CheckedDivide(1.0, std::fabs(p1));
         case 4:
-            return std::exp(p1 + p2 * p2 / 2.0) * Sqrt(std::exp(p2 * p2) - 1.0);
+            // exp(sd^2) - 1 as expm1: subtracted, it is 0 for an sd below about 1e-8.
+            return std::exp(p1 + p2 * p2 / 2.0) * Sqrt(std::expm1(p2 * p2));
         case 5: {
             const double g1 = WeibullG(p1, 1);
             return std::fabs(p2) * Sqrt(WeibullG(p1, 2) - g1 * g1);
@@ -134,7 +135,7 @@ double Skewness(long code, double p1, double p2, double p3) {
             return 2.0;
         case 4: {
             const double w = std::exp(p2 * p2);
-            return Sqrt(w - 1.0) * (w + 2.0);
+            return Sqrt(std::expm1(p2 * p2)) * (w + 2.0);
         }
         case 5: {
             const double g1 = WeibullG(p1, 1), g2 = WeibullG(p1, 2), g3 = WeibullG(p1, 3);
@@ -160,7 +161,7 @@ double Kurtosis(long code, double p1, double p2, double p3) {
             return 9.0;
         case 4: {
             const double w = std::exp(p2 * p2);
-            return (w * w * w + 3 * w * w + 6 * w + 6) * (w - 1.0) + 3.0;
+            return (w * w * w + 3 * w * w + 6 * w + 6) * std::expm1(p2 * p2) + 3.0;
         }
         case 5: {
             const double g1 = WeibullG(p1, 1), g2 = WeibullG(p1, 2), g3 = WeibullG(p1, 3),

@@ -157,6 +157,21 @@ TEST_F(ShapeviewWindow, FarTailsShowTheirDigitsInScientificForm) {
     }
 }
 
+// A lognormal of a small spread shows its spread and skewness, which
+// exp(sd^2) - 1 made 0 (references: mpmath).
+TEST_F(ShapeviewWindow, ANarrowLognormalShowsItsSpreadInScientificForm) {
+    Store("AppDisplay", "1");
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    c.dd_Distribution->SelectedItem(3);
+    for (std::size_t i = 0; i < 3; ++i)
+        c.tb_Param[i]->setText(i == 1 ? "1E-8" : "0");
+    c.but_Plot->click();
+    EXPECT_TRUE(Prompts().empty()) << Prompts().front();
+    EXPECT_EQ(c.tb_StDev->text().toStdString(), "1.000000E-08");
+    EXPECT_EQ(c.tb_Skewness->text().toStdString(), "3.000000E-08");
+}
+
 TEST_F(ShapeviewWindow, TriangleStartsAtTheLeftEndOfTheAxis) {
     frm_Shapeview& v = Start();
     const ViewerControls c(v);
