@@ -172,6 +172,35 @@ TEST_F(ShapeviewWindow, ANarrowLognormalShowsItsSpreadInScientificForm) {
     EXPECT_EQ(c.tb_Skewness->text().toStdString(), "3.000000E-08");
 }
 
+// A Weibull of a large shape shows the moments of its shape, which the closed
+// form, subtracting nearly equal gamma values, lost (kurtosis -3E+08 for 1E6).
+// References: mpmath, gamma(1 + n / shape).
+TEST_F(ShapeviewWindow, AWeibullOfALargeShapeShowsItsMoments) {
+    struct ShapeCase {
+        const char* shape;
+        const char *sd, *skewness, *kurtosis;
+    };
+    const ShapeCase cases[] = {
+        {"1E4", "1.282382E-04", "-1.138951E+00", "5.397110E+00"},
+        {"1E6", "1.282548E-06", "-1.139541E+00", "5.399971E+00"},
+    };
+    for (const ShapeCase& sc : cases) {
+        SCOPED_TRACE(sc.shape);
+        Store("AppDisplay", "1");
+        frm_Shapeview& v = Start();
+        const ViewerControls c(v);
+        c.dd_Distribution->SelectedItem(6);
+        c.tb_Param[0]->setText(sc.shape);
+        c.tb_Param[1]->setText("1");
+        c.tb_Param[2]->setText("0");
+        c.but_Plot->click();
+        EXPECT_TRUE(Prompts().empty()) << Prompts().front();
+        EXPECT_EQ(c.tb_StDev->text().toStdString(), sc.sd);
+        EXPECT_EQ(c.tb_Skewness->text().toStdString(), sc.skewness);
+        EXPECT_EQ(c.tb_Kurtosis->text().toStdString(), sc.kurtosis);
+    }
+}
+
 TEST_F(ShapeviewWindow, TriangleStartsAtTheLeftEndOfTheAxis) {
     frm_Shapeview& v = Start();
     const ViewerControls c(v);
