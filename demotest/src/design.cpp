@@ -287,8 +287,10 @@ void CalculateParametric(PlannerForm& form, PlannerEffects& fx) {
         const double scale = weibull ? eta : 1.0 / eta;
         if (!Representable(eta) || !Representable(scale))
             return RefuseOutOfRange(form, fx, weibull ? "Eta" : "Lamda", weibull);
-        // Reliability of one unit of that population over the test time.
-        const double Rt = std::exp(-std::pow(in.t / eta, in.beta));
+        // Reliability of one unit of that population over the test time, and
+        // its complement apart: a short test leaves Rt next to 1.
+        const double testHazard = std::pow(in.t / eta, in.beta);
+        const double Rt = std::exp(-testHazard), Qt = -std::expm1(-testHazard);
         std::string result;
         switch (form.find) {
         case Find::TestTime: {
@@ -303,13 +305,13 @@ void CalculateParametric(PlannerForm& form, PlannerEffects& fx) {
             break;
         }
         case Find::TestUnits:
-            result = UnitsResult(BinomialTest_GetTestUnits(in.C, Rt, in.f), fx);
+            result = UnitsResult(BinomialTest_GetTestUnits(in.C, Rt, Qt, in.f), fx);
             break;
         case Find::Failures:
-            result = FailsResult(BinomialTest_GetFails(in.C, in.n, Rt), fx);
+            result = FailsResult(BinomialTest_GetFails(in.C, in.n, Rt, Qt), fx);
             break;
         case Find::Confidence:
-            result = Shown(BinomialTest_GetCL(in.n, in.f, Rt) * 100.0, form);
+            result = Shown(BinomialTest_GetCL(in.n, in.f, Rt, Qt) * 100.0, form);
             break;
         case Find::None:
             return;
