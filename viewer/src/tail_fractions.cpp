@@ -67,6 +67,8 @@ double CumulativeAt(const std::string& dist, double x, double p1, double p2, dou
     if (dist == "Lognormal") return qeldist::m_Lognormal::LognormalCDF(x, p1, p2, p3, true);
     if (dist == "Exponential" && x >= p2) return std::exp(-p1 * (x - p2));
     if (dist == "Weibull" && x >= p3) return std::exp(-std::pow((x - p3) / p2, p1));
+    // The triangle's corner at its maximum.
+    if (dist == "Triangular" && x > p2 && x < p3) return (p3 - x) * (p3 - x) / ((p3 - p1) * (p3 - p2));
     return 1.0 - d.cdf(x);
 }
 

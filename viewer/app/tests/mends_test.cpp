@@ -126,6 +126,14 @@ TEST_F(ShapeviewWindow, FarTailsShowTheirDigitsInScientificForm) {
          "2.257177E-19"},
         {"exponential", 2, {"1", "0"}, "1E-18", "40", "1.000000E-18", "4.248354E-18", "5.248354E-18"},
         {"weibull", 6, {"2", "1", "0"}, "1E-10", "7", "1.000000E-20", "5.242886E-22", "1.052429E-20"},
+        {"triangular",
+         5,
+         {"0", "0.5", "1"},
+         "1E-9",
+         "0.999999999",
+         "2.000000E-18",
+         "2.000000E-18",
+         "4.000000E-18"},
     };
     for (const TailCase& tc : cases) {
         SCOPED_TRACE(tc.name);
