@@ -153,6 +153,10 @@ void CalculateNonParametric(PlannerForm& form, PlannerEffects& fx) {
             }
         }
         const auto count = [&](int i) { return static_cast<long>(value[i]); };
+        // The reliability's complement from its text (the first box but when the
+        // reliability is to be found): 99.9999999 leaves a double next to 1.
+        const double unreliability =
+            form.find == Find::TestTime ? 0.0 : ComplementOfPercent(BoxText(form, Box::Calculate1));
         const auto refuseFailures = [&] {
             fx.warning = "Failures must less than Test Units";
             SetRed(form, Box::Calculate3, true);
@@ -163,14 +167,17 @@ void CalculateNonParametric(PlannerForm& form, PlannerEffects& fx) {
             form.tb_Result = Shown(BinomialTest_GetRtest(value[1], count(2), count(3)) * 100.0, form);
             break;
         case Find::TestUnits:
-            form.tb_Result = UnitsResult(BinomialTest_GetTestUnits(value[2], value[1], count(3)), fx);
+            form.tb_Result =
+                UnitsResult(BinomialTest_GetTestUnits(value[2], value[1], unreliability, count(3)), fx);
             break;
         case Find::Failures:
-            form.tb_Result = FailsResult(BinomialTest_GetFails(value[3], count(2), value[1]), fx);
+            form.tb_Result =
+                FailsResult(BinomialTest_GetFails(value[3], count(2), value[1], unreliability), fx);
             break;
         case Find::Confidence:
             if (count(3) >= count(2)) return refuseFailures();
-            form.tb_Result = Shown(BinomialTest_GetCL(count(2), count(3), value[1]) * 100.0, form);
+            form.tb_Result =
+                Shown(BinomialTest_GetCL(count(2), count(3), value[1], unreliability) * 100.0, form);
             break;
         case Find::None:
             break;
@@ -216,8 +223,11 @@ bool ReadGoal(PlannerForm& form, PlannerEffects& fx, bool weibull, ParametricInp
         const bool bx = form.goal == Goal::BX;
         if (!CheckReliability(form, fx, bx ? 3 : 2)) return false;
         const double typed = NumberIn(form.tb_Reliability);
-        // From the fraction failed for BX: 1 - X/100 rounds to 1 for a tiny X.
-        in.hazard = bx ? -std::log1p(-typed / 100.0) : -std::log(typed / 100.0);
+        // From the fraction failed: 1 - X/100 rounds to 1 for a tiny X, and a
+        // reliability near 100 loses the digits of its complement.
+        in.hazard = bx                    ? -std::log1p(-typed / 100.0)
+                    : typed / 100.0 > 0.5 ? -std::log1p(-ComplementOfPercent(form.tb_Reliability))
+                                          : -std::log(typed / 100.0);
         Save(fx, "Reliability", form.tb_Reliability);
         if (!CheckDemoTime(form, fx)) return false;
         takeTime();
