@@ -11,5 +11,7 @@ struct BetaRatio {
 
 // For a, b > 0 and x in [0, 1]; raises qel::Error 5 for arguments outside.
 BetaRatio IncompleteBetaRatio(double a, double b, double x);
+// The same with y = 1 - x given, which keeps the digits of an x next to 1.
+BetaRatio IncompleteBetaRatio(double a, double b, double x, double y);
 
 } // namespace qelProofwell::detail

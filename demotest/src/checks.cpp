@@ -2,6 +2,8 @@
 
 #include "qel/variant.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 namespace qelProofwell {
@@ -44,6 +46,51 @@ double NumberIn(const std::string& text) {
 
 long CountIn(const std::string& text) {
     return qel::CheckedLong(NumberIn(text));
+}
+
+double ComplementOfPercent(const std::string& text) {
+    const double fallback = (100.0 - NumberIn(text)) / 100.0;
+    // The text as digits d and a power of ten: p = d * 10^exponent.
+    std::size_t i = text.find_first_not_of(" \t");
+    const std::size_t end = text.find_last_not_of(" \t") + 1;
+    if (i == std::string::npos) return fallback;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    std::uint64_t digits = 0;
+    int count = 0, exponent = 0;
+    for (bool point = false; i < end && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] == '.') {
+            point = true;
+            continue;
+        }
+        if (digits == 0 && text[i] == '0') {
+            if (point) --exponent;
+            continue;
+        }
+        if (++count > 18) return fallback;
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        if (point) --exponent;
+    }
+    if (i < end) {
+        const std::optional<double> power =
+            qel::ParseNumber(std::string_view(text).substr(i + 1, end - i - 1));
+        if (!power || *power > 2 || *power < -17) return fallback;
+        exponent += static_cast<int>(*power);
+    }
+    if (negative || exponent > 2 || exponent < -17 || digits == 0) return fallback;
+    // 100 - p = (10^(2 - exponent) - d) * 10^exponent, whole numbers up to 1e19.
+    std::uint64_t hundred = 1;
+    for (int k = 0; k < 2 - exponent; ++k)
+        hundred *= 10;
+    if (digits > hundred) return fallback;
+    std::uint64_t rest = hundred - digits;
+    std::string shown;
+    do {
+        shown.insert(shown.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+        rest /= 10;
+    } while (rest != 0);
+    // The fraction (100 - p) / 100, read once: correctly rounded.
+    return std::strtod((shown + "e" + std::to_string(exponent - 2)).c_str(), nullptr);
 }
 
 std::optional<long> WholeCount(double value) {

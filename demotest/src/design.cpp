@@ -153,6 +153,10 @@ void CalculateNonParametric(PlannerForm& form, PlannerEffects& fx) {
             }
         }
         const auto count = [&](int i) { return static_cast<long>(value[i]); };
+        // The reliability's complement from its text (the first box but when the
+        // reliability is to be found): 99.9999999 leaves a double next to 1.
+        const double unreliability =
+            form.find == Find::TestTime ? 0.0 : ComplementOfPercent(BoxText(form, Box::Calculate1));
         const auto refuseFailures = [&] {
             fx.warning = "Failures must less than Test Units";
             SetRed(form, Box::Calculate3, true);
@@ -163,14 +167,17 @@ void CalculateNonParametric(PlannerForm& form, PlannerEffects& fx) {
             form.tb_Result = Shown(BinomialTest_GetRtest(value[1], count(2), count(3)) * 100.0, form);
             break;
         case Find::TestUnits:
-            form.tb_Result = UnitsResult(BinomialTest_GetTestUnits(value[2], value[1], count(3)), fx);
+            form.tb_Result =
+                UnitsResult(BinomialTest_GetTestUnits(value[2], value[1], unreliability, count(3)), fx);
             break;
         case Find::Failures:
-            form.tb_Result = FailsResult(BinomialTest_GetFails(value[3], count(2), value[1]), fx);
+            form.tb_Result =
+                FailsResult(BinomialTest_GetFails(value[3], count(2), value[1], unreliability), fx);
             break;
         case Find::Confidence:
             if (count(3) >= count(2)) return refuseFailures();
-            form.tb_Result = Shown(BinomialTest_GetCL(count(2), count(3), value[1]) * 100.0, form);
+            form.tb_Result =
+                Shown(BinomialTest_GetCL(count(2), count(3), value[1], unreliability) * 100.0, form);
             break;
         case Find::None:
             break;
@@ -186,9 +193,9 @@ namespace {
 // checked; nothing is computed before all of them have passed.
 struct ParametricInputs {
     double beta = 1.0;
-    double goalTime = 0.0;    // MTBF, or the time of the reliability or BX goal
-    double reliability = 0.0; // at goalTime (reliability and BX goals)
-    double t = 0.0;           // test time
+    double goalTime = 0.0; // MTBF, or the time of the reliability or BX goal
+    double hazard = 0.0;   // -ln of the reliability at goalTime (reliability and BX goals)
+    double t = 0.0;        // test time
     long n = 0, f = 0;
     double C = 0.0;
 };
@@ -216,7 +223,11 @@ bool ReadGoal(PlannerForm& form, PlannerEffects& fx, bool weibull, ParametricInp
         const bool bx = form.goal == Goal::BX;
         if (!CheckReliability(form, fx, bx ? 3 : 2)) return false;
         const double typed = NumberIn(form.tb_Reliability);
-        in.reliability = bx ? (100.0 - typed) / 100.0 : typed / 100.0;
+        // From the fraction failed: 1 - X/100 rounds to 1 for a tiny X, and a
+        // reliability near 100 loses the digits of its complement.
+        in.hazard = bx                    ? -std::log1p(-typed / 100.0)
+                    : typed / 100.0 > 0.5 ? -std::log1p(-ComplementOfPercent(form.tb_Reliability))
+                                          : -std::log(typed / 100.0);
         Save(fx, "Reliability", form.tb_Reliability);
         if (!CheckDemoTime(form, fx)) return false;
         takeTime();
@@ -282,29 +293,35 @@ void CalculateParametric(PlannerForm& form, PlannerEffects& fx) {
         // small shape with a goal near certainty takes it beyond the doubles.
         const double eta = form.goal == Goal::MTBF
                                ? in.goalTime / std::exp(m_NumRecipes::gammaln(1.0 / in.beta + 1.0))
-                               : in.goalTime / std::pow(-std::log(in.reliability), 1.0 / in.beta);
+                               : in.goalTime / std::pow(in.hazard, 1.0 / in.beta);
         const double scale = weibull ? eta : 1.0 / eta;
         if (!Representable(eta) || !Representable(scale))
             return RefuseOutOfRange(form, fx, weibull ? "Eta" : "Lamda", weibull);
-        // Reliability of one unit of that population over the test time.
-        const double Rt = std::exp(-std::pow(in.t / eta, in.beta));
+        // Reliability of one unit of that population over the test time, and
+        // its complement apart: a short test leaves Rt next to 1.
+        const double testHazard = std::pow(in.t / eta, in.beta);
+        const double Rt = std::exp(-testHazard), Qt = -std::expm1(-testHazard);
         std::string result;
         switch (form.find) {
         case Find::TestTime: {
+            // -ln R from whichever of R and 1 - R is the smaller: near 1 either
+            // rounds to 1 (R at a small confidence, 1 - R at a large one).
             const double R = BinomialTest_GetRtest(in.C, in.n, in.f);
-            const double t = eta * std::pow(-std::log(R), 1.0 / in.beta);
+            const double hazard =
+                R > 0.5 ? -std::log1p(-BinomialTest_GetUnreliability(in.C, in.n, in.f)) : -std::log(R);
+            const double t = eta * std::pow(hazard, 1.0 / in.beta);
             if (!Representable(t)) return RefuseOutOfRange(form, fx, "The test time per unit", weibull);
             result = Shown(t, form);
             break;
         }
         case Find::TestUnits:
-            result = UnitsResult(BinomialTest_GetTestUnits(in.C, Rt, in.f), fx);
+            result = UnitsResult(BinomialTest_GetTestUnits(in.C, Rt, Qt, in.f), fx);
             break;
         case Find::Failures:
-            result = FailsResult(BinomialTest_GetFails(in.C, in.n, Rt), fx);
+            result = FailsResult(BinomialTest_GetFails(in.C, in.n, Rt, Qt), fx);
             break;
         case Find::Confidence:
-            result = Shown(BinomialTest_GetCL(in.n, in.f, Rt) * 100.0, form);
+            result = Shown(BinomialTest_GetCL(in.n, in.f, Rt, Qt) * 100.0, form);
             break;
         case Find::None:
             return;

@@ -24,6 +24,11 @@ long CountIn(const std::string& text);
 // A number rounded to a 32-bit whole number, halves to even; nothing when it does not fit.
 std::optional<long> WholeCount(double value);
 
+// 1 - p / 100 for the percentage p the box holds, subtracted in decimal so
+// that the digits of 99.9999999 beyond the double's reach count; for a text
+// of more than 18 digits or a far exponent, in doubles.
+double ComplementOfPercent(const std::string& text);
+
 // The caption without its last character (the colon).
 std::string NameFromCaption(const std::string& caption);
 

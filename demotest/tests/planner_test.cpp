@@ -67,6 +67,16 @@ TEST(SuccessRunDesign, UnreachableConfidenceSaysNoFailureCountReachesIt) {
     EXPECT_EQ(*r.fx.warning, kNoFailuresReachGoalMessage);
 }
 
+TEST(SuccessRunDesign, AReliabilityNearCertaintyCountsEveryTypedDigit) {
+    // ln 0.5 / ln(1 - 1e-9) = 693147180.2 (mpmath); the double nearest 0.999999999
+    // made it 693147200. Each way of typing the same percentage counts alike.
+    for (const char* typed :
+         {"99.9999999", "9.99999999E1", " 99.9999999 ", "99.99999990", "0099.9999999", "999999999e-7"}) {
+        Outcome r = Calc(Form(true, Find::TestUnits, typed, "50", "0"));
+        EXPECT_EQ(r.form.tb_Result, "693147181") << typed;
+    }
+}
+
 TEST(SuccessRunDesign, SavesEachGivenValueAsItPasses) {
     Outcome r = Calc(Form(true, Find::TestUnits, "99.9", "99", "0.5"));
     const std::vector<std::pair<std::string, std::string>> expected = {

@@ -43,29 +43,45 @@ double CurveDensity(const FittedCurve& c, double x) {
     return 0.0;
 }
 
-double CurveCumulative(const FittedCurve& c, double x) {
-    const auto phi = [](double z) { return qeldist::m_Normal::NormalCDF(z, false); };
+namespace {
+
+// The fraction at or below x, or above it.
+double CurveFraction(const FittedCurve& c, double x, bool above) {
+    const auto phi = [above](double z) { return qeldist::m_Normal::NormalCDF(z, above); };
+    // Where the fraction below is exactly 0 or 1, the one above is its complement.
+    const auto below = [above](double p) { return above ? 1.0 - p : p; };
     if (c.family == "Normal") return phi((x - c.mean) / c.sd);
     if (c.family == "SU") return phi(c.gamma + c.delta * std::asinh((x - c.xi) / c.lambda));
     if (c.family == "SB") {
         const double u = (x - c.xi) / c.lambda;
-        if (u <= 0.0) return 0.0;
-        if (u >= 1.0) return 1.0;
+        if (u <= 0.0) return below(0.0);
+        if (u >= 1.0) return below(1.0);
         return phi(c.gamma + c.delta * std::log(u / (1.0 - u)));
     }
     if (c.family == "SL") {
         // lambda is the direction: +1 puts the curve above xi, -1 below it.
         const double w = c.lambda * (x - c.xi);
-        if (w <= 0.0) return c.lambda > 0.0 ? 0.0 : 1.0;
+        if (w <= 0.0) return below(c.lambda > 0.0 ? 0.0 : 1.0);
         const double z = c.gamma + c.delta * std::log(w);
         return phi(c.lambda > 0.0 ? z : -z);
     }
     if (c.family == "ST") {
         // Two points: xi, and lambda with probability delta.
-        if (x < c.xi) return 0.0;
-        return x < c.lambda ? 1.0 - c.delta : 1.0;
+        if (x < c.xi) return below(0.0);
+        if (x < c.lambda) return above ? c.delta : 1.0 - c.delta;
+        return below(1.0);
     }
-    return 0.0;
+    return below(0.0);
+}
+
+} // namespace
+
+double CurveCumulative(const FittedCurve& c, double x) {
+    return CurveFraction(c, x, false);
+}
+
+double CurveAbove(const FittedCurve& c, double x) {
+    return CurveFraction(c, x, true);
 }
 
 CurvePoints MomentCurvePoints(const FittedCurve& c, const DisplayRange& range, long N) {

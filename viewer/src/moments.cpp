@@ -6,6 +6,7 @@
 #include "qel/error.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -67,6 +68,64 @@ double WeibullG(double shape, int k) {
     return m_NumRecipes::Gamma(1.0 + CheckedDivide(k, shape));
 }
 
+// From this shape on, the Weibull's central moments come from a series: the
+// closed form subtracts G_k of nearly equal size, which leaves the rounding
+// of the log-gamma approximation (kurtosis -3E+08 for a shape of 1E+06).
+constexpr double kSeriesShape = 10.0;
+
+// E[(X / E X - 1)^n] for n = 2, 3, 4 of a Weibull of shape k >= kSeriesShape,
+// from ln Gamma(1 + t) = -gamma t + sum_{j>=2} (-1)^j zeta(j) t^j / j: with
+// e = 1 / k, E[(X / E X)^n] = exp(D_n), D_n = sum_j (-1)^j zeta(j) (n^j - n) e^j / j,
+// whose power series are combined term by term.
+struct WeibullCentral {
+    double m2, m3, m4;
+};
+WeibullCentral WeibullCentralMoments(double shape) {
+    constexpr int J = 48; // n e <= 0.4: the terms beyond are below 1e-19
+    // zeta(2..8) as constants; beyond, a sum with an integral for its tail.
+    const double pi = qelcommon::m_Interface::Pi();
+    std::array<double, J + 1> zeta{};
+    const double known[] = {pi * pi / 6.0,           1.2020569031595942854,   std::pow(pi, 4) / 90.0,
+                            1.0369277551433699263,   std::pow(pi, 6) / 945.0, 1.0083492773819228268,
+                            std::pow(pi, 8) / 9450.0};
+    for (int j = 2; j <= J; ++j) {
+        if (j <= 8) {
+            zeta[static_cast<std::size_t>(j)] = known[j - 2];
+            continue;
+        }
+        double sum = 0.0;
+        for (int n = 1; n <= 20; ++n)
+            sum += std::pow(n, -j);
+        zeta[static_cast<std::size_t>(j)] = sum + std::pow(20.5, 1 - j) / (j - 1);
+    }
+    const double e = 1.0 / shape;
+    // exp of a series a_2 + a_3 + ... (a_j of order e^j): b_0 = 1, m b_m = sum j a_j b_{m-j}.
+    const auto expTerms = [&](int n) {
+        std::array<double, J + 1> a{}, b{};
+        for (int j = 2; j <= J; ++j)
+            a[static_cast<std::size_t>(j)] = (j % 2 == 0 ? 1.0 : -1.0) * zeta[static_cast<std::size_t>(j)] *
+                                             (std::pow(n, j) - n) * std::pow(e, j) / j;
+        b[0] = 1.0;
+        for (int m = 1; m <= J; ++m) {
+            double sum = 0.0;
+            for (int j = 2; j <= m; ++j)
+                sum += j * a[static_cast<std::size_t>(j)] * b[static_cast<std::size_t>(m - j)];
+            b[static_cast<std::size_t>(m)] = sum / m;
+        }
+        return b;
+    };
+    const auto e2 = expTerms(2), e3 = expTerms(3), e4 = expTerms(4);
+    // Smallest terms first. The terms of e^2 in m3 and of e^2 and e^3 in m4 are
+    // 0 (m4 = 3 m2^2 + a fourth cumulant of order e^4), which their rounding would not be.
+    WeibullCentral out{0.0, 0.0, 0.0};
+    for (std::size_t m = J; m >= 2; --m) {
+        out.m2 += e2[m];
+        if (m >= 3) out.m3 += e3[m] - 3.0 * e2[m];
+        if (m >= 4) out.m4 += e4[m] - 4.0 * e3[m] + 6.0 * e2[m];
+    }
+    return out;
+}
+
 } // namespace
 
 double mean(long code, double p1, double p2, double p3) {
@@ -104,9 +163,11 @@ double StDev(long code, double p1, double p2, double p3) {
         case 3:
             return CheckedDivide(1.0, std::fabs(p1));
         case 4:
-            return std::exp(p1 + p2 * p2 / 2.0) * Sqrt(std::exp(p2 * p2) - 1.0);
+            // exp(sd^2) - 1 as expm1: subtracted, it is 0 for an sd below about 1e-8.
+            return std::exp(p1 + p2 * p2 / 2.0) * Sqrt(std::expm1(p2 * p2));
         case 5: {
             const double g1 = WeibullG(p1, 1);
+            if (p1 >= kSeriesShape) return std::fabs(p2) * g1 * std::sqrt(WeibullCentralMoments(p1).m2);
             return std::fabs(p2) * Sqrt(WeibullG(p1, 2) - g1 * g1);
         }
         case 6:
@@ -134,9 +195,13 @@ double Skewness(long code, double p1, double p2, double p3) {
             return 2.0;
         case 4: {
             const double w = std::exp(p2 * p2);
-            return Sqrt(w - 1.0) * (w + 2.0);
+            return Sqrt(std::expm1(p2 * p2)) * (w + 2.0);
         }
         case 5: {
+            if (p1 >= kSeriesShape) {
+                const WeibullCentral c = WeibullCentralMoments(p1);
+                return CheckedDivide(c.m3, std::pow(c.m2, 1.5));
+            }
             const double g1 = WeibullG(p1, 1), g2 = WeibullG(p1, 2), g3 = WeibullG(p1, 3);
             return CheckedDivide(g3 - 3 * g1 * g2 + 2 * g1 * g1 * g1, std::pow(g2 - g1 * g1, 1.5));
         }
@@ -160,9 +225,13 @@ double Kurtosis(long code, double p1, double p2, double p3) {
             return 9.0;
         case 4: {
             const double w = std::exp(p2 * p2);
-            return (w * w * w + 3 * w * w + 6 * w + 6) * (w - 1.0) + 3.0;
+            return (w * w * w + 3 * w * w + 6 * w + 6) * std::expm1(p2 * p2) + 3.0;
         }
         case 5: {
+            if (p1 >= kSeriesShape) {
+                const WeibullCentral c = WeibullCentralMoments(p1);
+                return CheckedDivide(c.m4, c.m2 * c.m2);
+            }
             const double g1 = WeibullG(p1, 1), g2 = WeibullG(p1, 2), g3 = WeibullG(p1, 3),
                          g4 = WeibullG(p1, 4);
             const double var = g2 - g1 * g1;

@@ -4,8 +4,12 @@
 #include "qelShapeview/distributions.h"
 
 #include "qeldist/c_Distribution.h"
+#include "qeldist/m_Lognormal.h"
+#include "qeldist/m_Normal.h"
 
 #include "qel/variant.h"
+
+#include <cmath>
 
 namespace qelShapeview {
 
@@ -37,12 +41,13 @@ void Describe(qeldist::c_Distribution& d, const std::string& name, double p1, do
     }
 }
 
-// The cumulative probability at x, or 0 with the library's cause in status.
+// The cumulative probability at x, or the fraction above it; 0 (above: 1)
+// with the library's cause in status when it refuses the description.
 // Both truncation limits stay infinite: the library's cdf ignores them, and a
 // limit beyond the support would make it refuse the whole description, which
 // turned "everything lies below this LSL" into 0.
 double CumulativeAt(const std::string& dist, double x, double p1, double p2, double p3, double p4,
-                    std::string& status) {
+                    std::string& status, bool above = false) {
     qeldist::c_Distribution d;
     Describe(d, dist, p1, p2, p3, p4);
     d.ltl(d.NegInfinity());
@@ -50,11 +55,21 @@ double CumulativeAt(const std::string& dist, double x, double p1, double p2, dou
     std::string cause;
     if (!d.ParamsOK(cause)) {
         status = cause;
-        return 0.0;
+        return above ? 1.0 : 0.0;
     }
     // Nothing of a lognormal lies at or below its minimum.
-    if (dist == "Lognormal" && x - p3 <= 0.0) return 0.0;
-    return d.cdf(x);
+    if (dist == "Lognormal" && x - p3 <= 0.0) return above ? 1.0 : 0.0;
+    // An exponential or Weibull tail next to its minimum: 1 - exp(-h) is 0 for h below about 1e-16.
+    if (!above && dist == "Exponential" && x >= p2) return -std::expm1(-p1 * (x - p2));
+    if (!above && dist == "Weibull" && x >= p3) return -std::expm1(-std::pow((x - p3) / p2, p1));
+    if (!above) return d.cdf(x);
+    if (dist == "Normal" && p2 != 0.0) return qeldist::m_Normal::NormalCDF((x - p1) / p2, true);
+    if (dist == "Lognormal") return qeldist::m_Lognormal::LognormalCDF(x, p1, p2, p3, true);
+    if (dist == "Exponential" && x >= p2) return std::exp(-p1 * (x - p2));
+    if (dist == "Weibull" && x >= p3) return std::exp(-std::pow((x - p3) / p2, p1));
+    // The triangle's corner at its maximum.
+    if (dist == "Triangular" && x > p2 && x < p3) return (p3 - x) * (p3 - x) / ((p3 - p1) * (p3 - p2));
+    return 1.0 - d.cdf(x);
 }
 
 } // namespace
@@ -66,7 +81,7 @@ double PNC_LSL(const std::string& dist, double lsl, double p1, double p2, double
 
 double PNC_USL(const std::string& dist, double usl, double p1, double p2, double p3, double p4,
                std::string& status) {
-    return CumulativeAt(dist, usl, p1, p2, p3, p4, status);
+    return CumulativeAt(dist, usl, p1, p2, p3, p4, status, true);
 }
 
 std::vector<double> GetPDFData(const std::string& dist, double xmin, double xmax, std::int16_t n, double p1,
@@ -95,8 +110,8 @@ double CalcLSLPNC(const Block& b, std::string& status) {
 }
 
 double CalcUSLPNC(const Block& b, std::string& status) {
-    return 1.0 - m_Distributions::PNC_USL(m_Distributions::LibraryName(b.PNCDistType), b.PNCUSL, b.PNCParam1,
-                                          b.PNCParam2, b.PNCParam3, b.PNCParam4, status);
+    return m_Distributions::PNC_USL(m_Distributions::LibraryName(b.PNCDistType), b.PNCUSL, b.PNCParam1,
+                                    b.PNCParam2, b.PNCParam3, b.PNCParam4, status);
 }
 
 } // namespace m_PercentCertainty
@@ -144,8 +159,8 @@ PercentBoxes CalcPercent(const PercentInputs& in, m_PercentCertainty::Block& blo
         }
         if (in.cb_USL) {
             block.PNCUSL = number(in.tb_USL);
-            out.upper = shown ? 1.0 - CurveCumulative(*shown, block.PNCUSL)
-                              : m_PercentCertainty::CalcUSLPNC(block, out.status);
+            out.upper =
+                shown ? CurveAbove(*shown, block.PNCUSL) : m_PercentCertainty::CalcUSLPNC(block, out.status);
         }
         out.tb_LowerPNC = ShownNumber(out.lower, in.decPlaces, in.AppDisplay);
         out.tb_UpperPNC = ShownNumber(out.upper, in.decPlaces, in.AppDisplay);

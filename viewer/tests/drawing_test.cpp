@@ -177,7 +177,7 @@ TEST(PlotPlans, RefuseOnceNamingTheBoxThatMakesTheCurveUndrawable) {
          ViewerBox::Param2,
          "Std. Deviation: must be a number for which the curve and its display range can be computed."},
         {"Weibull",
-         {"3e9", "10", "0"},
+         {"1e300", "10", "0"},
          ViewerBox::Param1,
          "Shape: must be a number for which the curve and its display range can be computed."},
         {"Exponential",

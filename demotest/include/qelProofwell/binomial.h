@@ -48,22 +48,32 @@ inline constexpr const char* kNoTestUnitsReachGoal = "None";
 
 // Confidence C(n, f, R), or kNoSuchTest when n - f <= 0.
 double BinomialTest_GetCL(long n, long f, double R);
+// The same with Q = 1 - R given: a reliability next to 1 keeps the digits of
+// its complement, on which the confidence of many units rests. The searches
+// below take Q so too.
+double BinomialTest_GetCL(long n, long f, double R, double Q);
 
 // Smallest n >= f + 1 with C(n, f, R) >= C, as decimal text;
 // kNoTestUnitsReachGoal when no n up to kMaxTestUnits reaches C. The first
 // 10000 counts are tried one by one, larger ones by bisection.
 std::string BinomialTest_GetTestUnits(double C, double R, long f);
+std::string BinomialTest_GetTestUnits(double C, double R, double Q, long f);
 
 // Largest f below n with C(n, f, R) >= C, as decimal text (n - 1 when every
 // count below n meets C); kNoFailuresReachGoal when f = 0 already falls short
 // or n is not positive. The first 10000 counts are tried one by one, larger
 // ones by bisection.
 std::string BinomialTest_GetFails(double C, long n, double R);
+std::string BinomialTest_GetFails(double C, long n, double R, double Q);
 
 // The reliability that n units with f failures demonstrate at confidence C:
 // the root of C(n, f, R) = C, that is the beta quantile of 1 - C with shapes
 // n - f and f + 1. kNoSuchTest when n - f <= 0.
 double BinomialTest_GetRtest(double C, long n, long f);
+
+// 1 - R of GetRtest, found on the unreliability itself so that one next to
+// zero keeps its digits (R would round to 1). kNoSuchTest when n - f <= 0.
+double BinomialTest_GetUnreliability(double C, long n, long f);
 
 } // namespace m_Interface
 

@@ -96,10 +96,10 @@ std::vector<BoxRow> Rows() {
          "tb_Param3",
          {M(number("Maximum:")), M(number("Maximum:")), M(kTriMinMax, "Shapeview", "tb_Param1"),
           M(kTriLikeliest, "Shapeview", "tb_Param2"), D, D}},
+        // A shape of 3e9 is drawn: a spike whose moments are near those of the limit.
         {6,
          "tb_Param1",
-         {M(number("Shape:")), M(number("Shape:")), M(kWeiShape), M(kWeiShape), M(kShape.c_str()),
-          M(kShape.c_str())}},
+         {M(number("Shape:")), M(number("Shape:")), M(kWeiShape), M(kWeiShape), M(kShape.c_str()), D}},
         {6, "tb_Param2", {M(number("Scale:")), M(number("Scale:")), M(kWeiScale), M(kWeiScale), D, D}},
         {6, "tb_Param3", {M(number("Minimum:")), M(number("Minimum:")), D, D, M(kMinimum.c_str()), D}},
         // Drawing by moments, from 0, 1, 0, 3.

@@ -1,7 +1,8 @@
 // Results the window showed wrong before: the fractions of curves drawn by
 // moments, a normal far out in the doubles, the whole triangle, one message
 // for a typing mistake, Enter as the Plot button, the View items' ticks, the
-// menus' access keys, and a spread that shows as 0 with no decimals.
+// menus' access keys, a spread that shows as 0 with no decimals, and far tails
+// shown as 0.
 #include "viewer_fixture.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace viewer_test;
 using qelShapeview::frm_Shapeview;
@@ -89,6 +91,121 @@ TEST_F(ShapeviewWindow, DrawsWhatWasWrongBefore) {
             filled = img.pixel(x, top) == qelShapeview::OleColor(v.Settings().AppInSpecColor).rgb() ||
                      img.pixel(x, top) == qelShapeview::OleColor(v.Settings().AppOutSpecColor).rgb();
         EXPECT_TRUE(filled);
+    }
+}
+
+// Shown in scientific form, a tail far from the middle keeps its digits on
+// either side: the fraction above the USL was 1 - cdf, which is 0 below about
+// 1e-16, and an exponential or Weibull tail next to its minimum 1 - exp(-h).
+// References: mpmath (ncdf(-9), exp(-49), exp(-40), -expm1(-h)).
+TEST_F(ShapeviewWindow, FarTailsShowTheirDigitsInScientificForm) {
+    struct TailCase {
+        const char* name;
+        int item; // the named family's entry, 0 for the curve drawn by moments
+        std::vector<const char*> params;
+        const char *lsl, *usl;
+        const char *lower, *upper, *total;
+    };
+    const TailCase cases[] = {
+        {"normal 9 sd each side", 1, {"0", "1"}, "-9", "9", "1.128588E-19", "1.128588E-19", "2.257177E-19"},
+        {"normal curve by moments",
+         0,
+         {"0", "1", "0", "3"},
+         "-9",
+         "9",
+         "1.128588E-19",
+         "1.128588E-19",
+         "2.257177E-19"},
+        {"lognormal",
+         3,
+         {"0", "1", "0"},
+         "0.00012340980408668",
+         "8103.0839275754",
+         "1.128588E-19",
+         "1.128588E-19",
+         "2.257177E-19"},
+        {"exponential", 2, {"1", "0"}, "1E-18", "40", "1.000000E-18", "4.248354E-18", "5.248354E-18"},
+        {"weibull", 6, {"2", "1", "0"}, "1E-10", "7", "1.000000E-20", "5.242886E-22", "1.052429E-20"},
+        {"triangular",
+         5,
+         {"0", "0.5", "1"},
+         "1E-9",
+         "0.999999999",
+         "2.000000E-18",
+         "2.000000E-18",
+         "4.000000E-18"},
+    };
+    for (const TailCase& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Store("AppDisplay", "1");
+        frm_Shapeview& v = Start();
+        const ViewerControls c(v);
+        if (tc.item == 0) {
+            c.cb_DrawbyMoments->setChecked(true);
+            for (std::size_t i = 0; i < 4; ++i)
+                (i == 0   ? c.tb_Mean
+                 : i == 1 ? c.tb_StDev
+                 : i == 2 ? c.tb_Skewness
+                          : c.tb_Kurtosis)
+                    ->setText(tc.params[i]);
+        } else {
+            c.dd_Distribution->SelectedItem(tc.item);
+            for (std::size_t i = 0; i < tc.params.size(); ++i)
+                c.tb_Param[i]->setText(tc.params[i]);
+        }
+        c.tb_LSL->setText(tc.lsl);
+        c.tb_USL->setText(tc.usl);
+        c.cb_LSL->setChecked(true);
+        c.cb_USL->setChecked(true);
+        c.but_Plot->click();
+        EXPECT_TRUE(Prompts().empty()) << Prompts().front();
+        EXPECT_EQ(c.tb_LowerPNC->text().toStdString(), tc.lower);
+        EXPECT_EQ(c.tb_UpperPNC->text().toStdString(), tc.upper);
+        EXPECT_EQ(c.tb_PNC->text().toStdString(), tc.total);
+    }
+}
+
+// A lognormal of a small spread shows its spread and skewness, which
+// exp(sd^2) - 1 made 0 (references: mpmath).
+TEST_F(ShapeviewWindow, ANarrowLognormalShowsItsSpreadInScientificForm) {
+    Store("AppDisplay", "1");
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    c.dd_Distribution->SelectedItem(3);
+    for (std::size_t i = 0; i < 3; ++i)
+        c.tb_Param[i]->setText(i == 1 ? "1E-8" : "0");
+    c.but_Plot->click();
+    EXPECT_TRUE(Prompts().empty()) << Prompts().front();
+    EXPECT_EQ(c.tb_StDev->text().toStdString(), "1.000000E-08");
+    EXPECT_EQ(c.tb_Skewness->text().toStdString(), "3.000000E-08");
+}
+
+// A Weibull of a large shape shows the moments of its shape, which the closed
+// form, subtracting nearly equal gamma values, lost (kurtosis -3E+08 for 1E6).
+// References: mpmath, gamma(1 + n / shape).
+TEST_F(ShapeviewWindow, AWeibullOfALargeShapeShowsItsMoments) {
+    struct ShapeCase {
+        const char* shape;
+        const char *sd, *skewness, *kurtosis;
+    };
+    const ShapeCase cases[] = {
+        {"1E4", "1.282382E-04", "-1.138951E+00", "5.397110E+00"},
+        {"1E6", "1.282548E-06", "-1.139541E+00", "5.399971E+00"},
+    };
+    for (const ShapeCase& sc : cases) {
+        SCOPED_TRACE(sc.shape);
+        Store("AppDisplay", "1");
+        frm_Shapeview& v = Start();
+        const ViewerControls c(v);
+        c.dd_Distribution->SelectedItem(6);
+        c.tb_Param[0]->setText(sc.shape);
+        c.tb_Param[1]->setText("1");
+        c.tb_Param[2]->setText("0");
+        c.but_Plot->click();
+        EXPECT_TRUE(Prompts().empty()) << Prompts().front();
+        EXPECT_EQ(c.tb_StDev->text().toStdString(), sc.sd);
+        EXPECT_EQ(c.tb_Skewness->text().toStdString(), sc.skewness);
+        EXPECT_EQ(c.tb_Kurtosis->text().toStdString(), sc.kurtosis);
     }
 }
 
@@ -175,7 +292,8 @@ TEST_F(ShapeviewWindow, TypedMomentsMoveTheMarkerOnThePlane) {
     const double W = c.pb_SkewKurt->ScaleWidth(), H = c.pb_SkewKurt->ScaleHeight();
     for (const auto& t : typed) {
         SCOPED_TRACE(std::string(t.skewness) + ", " + t.kurtosis);
-        for (auto [box, text] : {std::pair{c.tb_Skewness, t.skewness}, std::pair{c.tb_Kurtosis, t.kurtosis}}) {
+        for (auto [box, text] :
+             {std::pair{c.tb_Skewness, t.skewness}, std::pair{c.tb_Kurtosis, t.kurtosis}}) {
             box->setFocus();
             box->selectAll();
             QTest::keyClicks(box, text);

@@ -34,6 +34,9 @@ double CurveDensity(const FittedCurve& curve, double x);
 // with g = ln(u / (1 - u)) for SB, asinh(u) for SU, ln(u) for SL (lambda = +1
 // or -1 gives the direction); Phi((x - mean) / sd) for the normal curve.
 double CurveCumulative(const FittedCurve& curve, double x);
+// The probability of a value above x, taken from the upper tail itself rather
+// than as 1 - CurveCumulative, which is 0 for a tail below about 1e-16.
+double CurveAbove(const FittedCurve& curve, double x);
 
 // The drawn points over the range: N points spaced (xmax - xmin) / N from
 // xmin, the last moved to xmax, with the curve's density at each.

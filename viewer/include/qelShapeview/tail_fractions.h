@@ -20,7 +20,9 @@ namespace m_Distributions {
 // description the result is 0 and `status` receives its cause text.
 double PNC_LSL(const std::string& dist, double lsl, double p1, double p2, double p3, double p4,
                std::string& status);
-// Cumulative probability at usl (the caller takes one minus it).
+// The fraction above usl, taken from the upper tail itself where the family
+// has a formula for it (1 - the cumulative probability is 0 below about
+// 1e-16); 1 when the library refuses the description.
 double PNC_USL(const std::string& dist, double usl, double p1, double p2, double p3, double p4,
                std::string& status);
 // Densities at n evenly spaced points from xmin to xmax, both included;
