@@ -37,7 +37,7 @@ template <class Form> void ShowForm(const char* procedure) {
         // no memory ends the program. The form is built and ended on the
         // memory kept back.
         const qel::ScopeExit ending([&form] {
-            const qel::Reserve::Use ending;
+            const qel::Reserve::Use onTheRoom;
             form.reset();
         });
         {
