@@ -893,10 +893,21 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
               << " not reached, " << tally.inTheTest << " failed in the test's own call into Qt\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(Kinds()),
-                         [](const ::testing::TestParamInfo<CommandKind>& i) {
-                             return std::string(i.param.name);
-                         });
+// The kinds in three suites, so that each is a test of its own to CTest,
+// run beside the others and timed on its own.
+std::vector<CommandKind> KindsThird(size_t third) {
+    const std::vector<CommandKind>& all = Kinds();
+    const size_t from = all.size() * third / 3, to = all.size() * (third + 1) / 3;
+    return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+std::string KindName(const ::testing::TestParamInfo<CommandKind>& i) {
+    return i.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(KindsThird(0)), KindName);
+INSTANTIATE_TEST_SUITE_P(MoreCommands, OutOfMemory, ::testing::ValuesIn(KindsThird(1)), KindName);
+INSTANTIATE_TEST_SUITE_P(LastCommands, OutOfMemory, ::testing::ValuesIn(KindsThird(2)), KindName);
 
 // Memory running out as the add-in has the window's menus follow the sheet
 // after a command (at the first allocation of the menus brought up to date):
