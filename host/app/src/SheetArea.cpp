@@ -3,6 +3,7 @@
 // scrolling over the used range plus a margin.
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "LastResort.h"
 #include "SheetDrag.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
@@ -15,6 +16,7 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
+#include "qel/reserve.h"
 #include "qel/sheetview/sheetview.h"
 
 #include <QKeyEvent>
@@ -43,8 +45,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        // A character typed: what the editor shows is what it holds.
-        Trapped(Entry::Quiet, [&] { QLineEdit::keyPressEvent(e); });
+        // A character typed: what the editor shows is what it holds. The
+        // program's handlers of its text trap their own failures; what comes
+        // out of Qt's handling of the key left the editor half changed, the
+        // key lost: Qt's work runs on the memory kept back, and a failure
+        // even so ends the program with its copies.
+        const qel::Reserve::Use typing;
+        WithinQt([&] { QLineEdit::keyPressEvent(e); });
         e->accept();
     }
 };

@@ -4,6 +4,7 @@
 // typed, also on the workbook's other sheets.
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "LastResort.h"
 #include "QtStrings.h"
 #include "SheetDrag.h"
 #include "SheetMoves.h"
@@ -116,13 +117,20 @@ void SheetArea::StartEdit(const QString& text, bool typed) {
     typedEdit_ = typed;
     editSheet_ = sheet_;
     otherSheets_ = false;
-    editor_->setText(text);
-    editor_->setFont(CellFont(row, col));
-    editor_->show();
-    PlaceEditor();
-    editor_->setFocus();
-    editor_->setCursorPosition(static_cast<int>(text.size()));
-    emit EditTextChanged(text);
+    const QFont font = CellFont(row, col);
+    // Qt's widgets cannot unwind: one whose showing ran out of memory would
+    // stay half shown, taking no keys. The editor is shown on the memory kept
+    // back, and a failure even so ends the program with its copies.
+    const qel::Reserve::Use showing;
+    WithinQt([&] {
+        editor_->setText(text);
+        editor_->setFont(font);
+        editor_->show();
+        PlaceEditor();
+        editor_->setFocus();
+        editor_->setCursorPosition(static_cast<int>(text.size()));
+        emit EditTextChanged(text);
+    });
 }
 
 QFont SheetArea::CellFont(long row, long column) const {

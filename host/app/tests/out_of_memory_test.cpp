@@ -618,6 +618,7 @@ std::vector<long> QtPointsInCi(const std::string& kind) {
         {"DeleteCells", {4680}}, // the progress window's controls being made
         {"FormatCells", {1060, 5272}}, // the form's controls being made; a picture read by the repaint within its loop
         {"UnhideSheet", {850}},  // within the dialog's loop
+        {"Typing", {42, 12010}}, // the cell's editor shown as the first key starts the entry; a key it handles
     };
     for (const auto& [name, at] : points)
         if (name == kind) return at;
