@@ -184,22 +184,33 @@ void FireElsewhere(qelxl::Application& app, const qelxl::EditRecord& written,
     auto in = [](const Area& a, long row, long col) {
         return row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2;
     };
-    written.ForEachCell([&](Worksheet& ws, long row, long col) {
-        if (&ws == lastSheet && in(*lastArea, row, col)) return;
-        for (const UndoList::Step::Place* p : places) {
-            if (p->sheet != &ws) continue;
-            for (const Area& a : p->areas)
-                if (in(a, row, col)) {
-                    lastSheet = &ws;
-                    lastArea = &a;
-                    return;
-                }
-        }
-        if (std::find(stood.begin(), stood.end(), &ws) == stood.end()) return;
-        auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == &ws; });
-        if (it == cells.end()) it = cells.insert(cells.end(), {&ws, {}});
-        it->second.push_back(Area{row, col, row, col});
-    });
+    // A block of cells lying in one area is heard of with the place: its
+    // cells are not asked one by one.
+    auto covered = [&](Worksheet& ws, const Area& around) {
+        for (const UndoList::Step::Place* p : places)
+            if (p->sheet == &ws)
+                for (const Area& a : p->areas)
+                    if (in(a, around.row1, around.col1) && in(a, around.row2, around.col2)) return true;
+        return false;
+    };
+    written.ForEachCell(
+        [&](Worksheet& ws, long row, long col) {
+            if (&ws == lastSheet && in(*lastArea, row, col)) return;
+            for (const UndoList::Step::Place* p : places) {
+                if (p->sheet != &ws) continue;
+                for (const Area& a : p->areas)
+                    if (in(a, row, col)) {
+                        lastSheet = &ws;
+                        lastArea = &a;
+                        return;
+                    }
+            }
+            if (std::find(stood.begin(), stood.end(), &ws) == stood.end()) return;
+            auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == &ws; });
+            if (it == cells.end()) it = cells.insert(cells.end(), {&ws, {}});
+            it->second.push_back(Area{row, col, row, col});
+        },
+        covered);
     constexpr size_t kOneByOne = 1000;
     for (auto& [ws, areas] : cells) {
         if (areas.size() > kOneByOne) {

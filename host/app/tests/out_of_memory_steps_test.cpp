@@ -161,6 +161,12 @@ const Turn kTurns[] = {
      false},
     {"RedoDeleteColumns", qelWorkbench::app::EditScope::Kind::DeleteColumns, "B:C",
      [](qelxl::Worksheet& ws) { ws.Range("B:C").Delete(qelxl::xlShiftToLeft); }, true},
+    // A block copied over numbers, a text and a formula's readers: its Undo
+    // hands the cells it empties to the Redo as it writes them back.
+    {"UndoCopyOverCells", qelWorkbench::app::EditScope::Kind::Cells, "B2:E4",
+     [](qelxl::Worksheet& ws) { ws.Range("A1:D3").Copy(ws.Range("B2")); }, false},
+    {"RedoCopyOverCells", qelWorkbench::app::EditScope::Kind::Cells, "B2:E4",
+     [](qelxl::Worksheet& ws) { ws.Range("A1:D3").Copy(ws.Range("B2")); }, true},
 };
 
 class UndoListTurn : public ::testing::TestWithParam<Turn> {};

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -313,3 +314,125 @@ TEST(SheetEditCostUndo, CellsKeptDownAColumnShareTheLinesOfTheRecordsTable) {
         EXPECT_LE(lines[1], static_cast<uint64_t>(rows / 4)) << "its Undo, " << rows << " rows";
     }
 }
+
+namespace {
+
+// Every cell of `area` as it reads: its value, its formula and its number
+// format.
+std::vector<std::string> Cells(Worksheet& ws, long rows, long col1, long col2) {
+    std::vector<std::string> out;
+    for (long r = 1; r <= rows; ++r)
+        for (long c = col1; c <= col2; ++c) {
+            qelxl::Range cell = ws.Cells(r, c);
+            out.push_back(sheettest::Typed(cell.Value()) + " | " + cell.Formula() + " | " +
+                          cell.NumberFormat().value_or("?"));
+        }
+    return out;
+}
+
+// A block of numbers, texts, formulas and formatted numbers pasted over cells
+// of every kind, then undone, made again and undone again. Each step gives
+// back exactly what stood there, and the formula reading the block follows;
+// the records' sets of places written go to their tables about once for 64
+// rows of a column, not once a cell or eight (as the cells are kept and put
+// back column by column).
+TEST(SheetEditCostUndo, APastesUndoAndRedoLookUpTheirPlacesOnceAStripOfRows) {
+    constexpr long kRows = 4000, kCells = 4 * kRows;
+    sheettest::Book b;
+    for (long r = 1; r <= kRows; ++r) {
+        const std::string row = std::to_string(r);
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        b.ws.Cells(r, 2).SetValue("item " + std::to_string(r % 7));
+        b.ws.Cells(r, 3).SetFormula("=A" + row + "*2");
+        b.ws.Cells(r, 4).SetValue(static_cast<double>(r) / 4);
+        // What the paste overwrites at F:I: empty cells, numbers, texts,
+        // formulas and formats of their own.
+        if (r % 2) b.ws.Cells(r, 6).SetValue(static_cast<double>(-r));
+        if (r % 3 == 0) b.ws.Cells(r, 7).SetValue("was " + row);
+        if (r % 5 == 0) b.ws.Cells(r, 8).SetFormula("=F" + row + "+1");
+        if (r % 4 == 0) b.ws.Cells(r, 9).SetValue(0.5);
+    }
+    b.ws.Range("D1:D" + std::to_string(kRows)).SetNumberFormat("0.00");
+    b.ws.Range("I1:I" + std::to_string(kRows / 2)).SetNumberFormat("0%");
+    b.ws.Range("K1").SetFormula("=SUM(F:F)+SUM(H:I)+COUNTIF(G:G,\"was*\")+COUNTIF(G:G,\"item 3\")");
+    b.app.Calculate();
+    const std::vector<std::string> before = Cells(b.ws, kRows, 6, 9);
+    const Variant sumBefore = b.ws.Range("K1").Value();
+    qelxl::UserActions user(b.app);
+    qelxl::EditRecord pasted, undone, redone;
+    {
+        qelxl::Recorded recording(&pasted);
+        ASSERT_EQ(user.Paste(b.ws.Range("A1:D" + std::to_string(kRows)), b.ws.Range("F1")),
+                  qelxl::EntryResult::Accepted);
+    }
+    b.app.Calculate();
+    const std::vector<std::string> after = Cells(b.ws, kRows, 6, 9);
+    const Variant sumAfter = b.ws.Range("K1").Value();
+    ASSERT_NE(sumAfter, sumBefore);
+    ASSERT_EQ(b.ws.Range("H10").Formula(), "=F10*2");
+    ASSERT_EQ(b.ws.Range("I10").NumberFormat(), std::optional<std::string>("0.00"));
+    // Each turn keeps what it overwrites in a record of its own.
+    auto turn = [&](qelxl::EditRecord& from, qelxl::EditRecord& into) {
+        qelxl::Recorded recording(&into);
+        from.Undo();
+        return qelxl::detail::Record::Open()->PlaceLines();
+    };
+    const uint64_t undoLookups = turn(pasted, undone);
+    b.app.Calculate();
+    EXPECT_EQ(Cells(b.ws, kRows, 6, 9), before) << "after the Undo";
+    EXPECT_EQ(b.ws.Range("K1").Value(), sumBefore) << "after the Undo";
+    const uint64_t redoLookups = turn(undone, redone);
+    b.app.Calculate();
+    EXPECT_EQ(Cells(b.ws, kRows, 6, 9), after) << "after the Redo";
+    EXPECT_EQ(b.ws.Range("K1").Value(), sumAfter) << "after the Redo";
+    redone.Undo();
+    b.app.Calculate();
+    EXPECT_EQ(Cells(b.ws, kRows, 6, 9), before) << "after the second Undo";
+    EXPECT_EQ(b.ws.Range("K1").Value(), sumBefore) << "after the second Undo";
+    // 4 columns of 63 strips, each gone through twice (the paste kept the
+    // cells it cleared first, then the rest): 504. A lookup for each line of
+    // eight rows of the table came to 4,004.
+    EXPECT_LE(undoLookups, static_cast<uint64_t>(kCells / 16)) << "the Undo's lookups";
+    EXPECT_LE(redoLookups, static_cast<uint64_t>(kCells / 16)) << "the Redo's lookups";
+}
+
+// The cells a record holds, asked with the areas the caller hears of whole:
+// a run of cells inside one of them is passed over, a run reaching outside
+// it is walked cell by cell.
+TEST(SheetEditRecordCells, ARunOfCellsInsideACoveredAreaIsPassedOver) {
+    sheettest::Book b;
+    qelxl::EditRecord record;
+    {
+        qelxl::Recorded recording(&record);
+        b.ws.Range("B2:C41").SetValue(1.0);
+        b.other.Range("E5").SetValue(2.0);
+    }
+    struct Case {
+        qelxl::Area covered; // on the first sheet
+        size_t walked;       // cells met of both sheets
+    };
+    const Case cases[] = {
+        {{2, 2, 41, 3}, 1},   // the block exactly
+        {{1, 1, 100, 10}, 1}, // around it
+        {{2, 2, 40, 3}, 81},  // its last row outside
+        {{2, 3, 41, 3}, 81},  // its first column outside
+    };
+    for (const Case& c : cases) {
+        size_t walked = 0;
+        bool otherSheet = false;
+        record.ForEachCell(
+            [&](Worksheet& ws, long, long) {
+                ++walked;
+                otherSheet = otherSheet || &ws == &b.other;
+            },
+            [&](Worksheet& ws, const qelxl::Area& around) {
+                return &ws == &b.ws && around.row1 >= c.covered.row1 && around.col1 >= c.covered.col1 &&
+                       around.row2 <= c.covered.row2 && around.col2 <= c.covered.col2;
+            });
+        EXPECT_EQ(walked, c.walked) << c.covered.row1 << "," << c.covered.col1 << ":" << c.covered.row2 << ","
+                                    << c.covered.col2;
+        EXPECT_TRUE(otherSheet);
+    }
+}
+
+} // namespace

@@ -46,6 +46,29 @@ void EditRecord::ForEachCell(const std::function<void(Worksheet&, long, long)>& 
     });
 }
 
+void EditRecord::ForEachCell(const std::function<void(Worksheet&, long, long)>& f,
+                             const std::function<bool(Worksheet&, const Area&)>& covered) const {
+    const void* last = nullptr;
+    Worksheet* standing = nullptr;
+    auto sheetOf = [&](const void* store) {
+        if (store != last) {
+            last = store;
+            standing = static_cast<const detail::SheetStore*>(store)->sheet;
+            if (standing && standing->Deleted()) standing = nullptr;
+        }
+        return standing;
+    };
+    record_->ForEachCellOutside(
+        [&](const void* store, long row, long col) {
+            if (Worksheet* ws = sheetOf(store)) f(*ws, row, col);
+        },
+        [&](const void* store, long row1, long col1, long row2, long col2) {
+            // A deleted sheet's cells are passed over all the same.
+            Worksheet* ws = sheetOf(store);
+            return !ws || covered(*ws, Area{row1, col1, row2, col2});
+        });
+}
+
 Recorded::Recorded(EditRecord* record)
     : scope_(std::make_unique<detail::Recording>(record ? record->record_.get() : nullptr)) {}
 

@@ -33,13 +33,17 @@ Cell& RecalcState::Emptied(SheetStore& st, long r, long c) {
     // The change list reads the value before the record takes its text.
     NoteCell(st, r, c);
     KeepCell(st, r, c, true);
-    ++cellWrites;
     Cell& cell = st.At(r, c);
+    Vacate(st, cell);
+    return cell;
+}
+
+void RecalcState::Vacate(SheetStore& st, Cell& cell) {
+    ++cellWrites;
     if (cell.type == VT::Formula)
         RemoveFormula(static_cast<int>(cell.aux));
     else
         st.ClearValue(cell);
-    return cell;
 }
 
 void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, bool notify) {

@@ -49,6 +49,15 @@ void RecalcState::NoteCell(const SheetStore& st, long r, long c) {
     Push(changeLog, st.id, st.rows.Phys(r), st.cols.Phys(c), CachedValue(st, r, c));
 }
 
+void RecalcState::NoteCells(size_t cells) {
+    // Each would be one entry more, and the first past the limit fills the
+    // log: the step's changes are everything either way.
+    if (changeLog.full || changeLog.entries.size() + cells <= kChangeLogLimit) return;
+    changeLog.full = true;
+    changeLog.entries.clear();
+    changeLog.entries.shrink_to_fit();
+}
+
 void RecalcState::NoteFormula(const FormulaRec& r) {
     Push(changeLog, r.store->id, r.prow, r.pcol, ResultOf(r.vtype, r.vnum, r.vtext));
 }

@@ -21,6 +21,8 @@ namespace qelxl::detail {
 
 namespace {
 
+class Keeper;
+
 // Cells kept one after another; an undo puts them back the last first. A
 // cell is its slot; what a text or formula slot points at is kept beside
 // the slots, found by the slot's aux, so that most cells cost one slot.
@@ -31,12 +33,16 @@ public:
     bool Empty() const { return cells_.empty(); }
     void Reserve(size_t cells) { cells_.reserve(cells); }
     bool Of(const RecalcState& s) const { return &s == &s_; }
-    void Add(SheetStore& st, long r, long c, bool leaving);
+    // `cell` is the cell at (r, c), nullptr where the store holds none.
+    void Add(SheetStore& st, long r, long c, const Cell* cell, bool leaving);
     void ForEachCell(const std::function<void(const void*, long, long)>& f) const override {
         for (const Kept& k : cells_)
             f(k.st, k.row, k.col);
     }
+    void ForEachCellOutside(const std::function<void(const void*, long, long)>& f,
+                            const Covered& covered) const override;
     void Closed() override {
+        spans_.shrink_to_fit();
         cells_.shrink_to_fit();
         texts_.shrink_to_fit();
         formulas_.shrink_to_fit();
@@ -62,9 +68,20 @@ private:
         std::string text;
         std::shared_ptr<const TextRuns> runs;
     };
-    void Put(const Kept& k);
+    // The area around each store's cells, and how many they are: followed
+    // as cells are kept, for the undo's calculation and the handlers, which
+    // take a block by its area.
+    struct Span {
+        SheetStore* st;
+        Area box;
+        double cells;
+    };
+    void Extend(SheetStore& st, long r, long c);
+    void Put(const Kept& k, Keeper& keeper);
 
     RecalcState& s_;
+    std::vector<Span> spans_;
+    size_t lastSpan_ = 0;
     std::vector<Kept> cells_;
     std::vector<Text> texts_;
     std::vector<Formula> formulas_;
@@ -78,14 +95,36 @@ template <class List> void RoomForOne(List& list) {
 }
 } // namespace
 
-void KeptCells::Add(SheetStore& st, long r, long c, bool leaving) {
+void KeptCells::Extend(SheetStore& st, long r, long c) {
+    if (spans_.empty() || spans_[lastSpan_].st != &st) {
+        auto it = std::find_if(spans_.begin(), spans_.end(), [&](const Span& sp) { return sp.st == &st; });
+        if (it == spans_.end()) it = spans_.insert(spans_.end(), {&st, Area{r, c, r, c}, 0});
+        lastSpan_ = static_cast<size_t>(it - spans_.begin());
+    }
+    Span& sp = spans_[lastSpan_];
+    Area& b = sp.box;
+    if (r < b.row1)
+        b.row1 = r;
+    else if (r > b.row2)
+        b.row2 = r;
+    if (c < b.col1)
+        b.col1 = c;
+    else if (c > b.col2)
+        b.col2 = c;
+    ++sp.cells;
+}
+
+void KeptCells::Add(SheetStore& st, long r, long c, const Cell* cell, bool leaving) {
     Kept k{&st, static_cast<int32_t>(r), static_cast<int32_t>(c), Cell{}};
     RoomForOne(cells_);
-    if (const Cell* cell = st.Find(r, c)) {
+    if (cell && cell->type == VT::Text) RoomForOne(texts_);
+    if (cell && cell->type == VT::Formula) RoomForOne(formulas_);
+    // Before anything moves in: a store's first cell makes room for its span.
+    Extend(st, r, c);
+    if (cell) {
         k.cell = *cell;
         k.cell.aux = 0;
         if (cell->type == VT::Text) {
-            RoomForOne(texts_);
             std::string& text = st.texts[cell->aux];
             std::shared_ptr<const TextRuns> runs;
             if (!st.runs.empty())
@@ -93,7 +132,6 @@ void KeptCells::Add(SheetStore& st, long r, long c, bool leaving) {
             k.cell.aux = static_cast<uint32_t>(texts_.size());
             texts_.push_back(Text{leaving ? std::move(text) : std::string(text), std::move(runs)});
         } else if (cell->type == VT::Formula) {
-            RoomForOne(formulas_);
             FormulaRec& rec = s_.f[cell->aux];
             const Place at = Where(rec);
             k.cell.aux = static_cast<uint32_t>(formulas_.size());
@@ -103,82 +141,6 @@ void KeptCells::Add(SheetStore& st, long r, long c, bool leaving) {
         }
     }
     cells_.push_back(k);
-}
-
-void KeptCells::Put(const Kept& k) {
-    RecalcState& s = s_;
-    SheetStore& st = *k.st;
-    const long r = k.row, c = k.col;
-    Cell& cell = s.Emptied(st, r, c);
-    cell.flags = k.cell.flags;
-    cell.style = k.cell.style;
-    switch (k.cell.type) {
-    case VT::Empty:
-        break;
-    case VT::Number:
-    case VT::Bool:
-    case VT::Error:
-        cell.type = k.cell.type;
-        cell.num = k.cell.num;
-        break;
-    case VT::Text: {
-        const Text& t = texts_[k.cell.aux];
-        cell.type = VT::Text;
-        cell.aux = st.AddText(t.text);
-        if (t.runs) st.runs[cell.aux] = t.runs;
-        break;
-    }
-    case VT::Formula: {
-        const Formula& was = formulas_[k.cell.aux];
-        const int fid = s.PlaceCode(st, cell, r, c, was.code, was.orow, was.ocol, was.arows, was.acols);
-        FormulaRec& rec = s.f[fid];
-        rec.keepsValue = was.keepsValue;
-        rec.vtype = was.vtype;
-        rec.vnum = was.vnum;
-        rec.vtext = was.vtext;
-        // Without automatic calculation it shows what it showed, and waits
-        // for the calculation as it did.
-        if (!s.AutoCalc() && !was.state) {
-            rec.state = 0;
-            s.dirty.pop_back();
-        }
-        break;
-    }
-    }
-}
-
-void KeptCells::Undo() {
-    // The record open now keeps as many cells.
-    if (Record* opposite = Record::Open()) opposite->Expect(static_cast<long>(cells_.size()));
-    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
-        Put(*it);
-    // What reads the cells is to be calculated: a dense block of many cells
-    // as one area (as a block written at once is), others cell by cell.
-    struct Span {
-        SheetStore* st;
-        Area box;
-        double cells;
-    };
-    std::vector<Span> spans;
-    for (const Kept& k : cells_) {
-        auto it = std::find_if(spans.begin(), spans.end(), [&](const Span& sp) { return sp.st == k.st; });
-        if (it == spans.end())
-            it = spans.insert(spans.end(), {k.st, Area{k.row, k.col, k.row, k.col}, 0});
-        Area& b = it->box;
-        b = {std::min<long>(b.row1, k.row), std::min<long>(b.col1, k.col), std::max<long>(b.row2, k.row),
-             std::max<long>(b.col2, k.col)};
-        ++it->cells;
-    }
-    constexpr double kOneByOne = 256;
-    for (const Span& sp : spans) {
-        const double area = static_cast<double>(sp.box.Rows()) * static_cast<double>(sp.box.Columns());
-        if (sp.cells > kOneByOne && area <= 2 * sp.cells) {
-            s_.ChangedArea(sp.st->id, sp.box);
-            continue;
-        }
-        for (const Kept& k : cells_)
-            if (k.st == sp.st) s_.Changed(sp.st->id, k.row, k.col);
-    }
 }
 
 // Formulas' references and names' definitions kept one after another; they
@@ -243,6 +205,111 @@ template <class Entry> Entry* Joined(Record& record, RecalcState& s) {
     return record.Over() ? nullptr : added;
 }
 
+// Keeps cells written one after another into `record` as KeepCell does
+// (leaving: each is emptied next), the entry they join found once, not once
+// a cell.
+class Keeper {
+public:
+    Keeper(Record* record, RecalcState& s) : record_(record), s_(s) {}
+    void Keep(SheetStore& st, long r, long c, const Cell& cell) {
+        if (!record_ || !record_->FirstWrite(&st, r, c)) return;
+        if (!into_ || record_->Last() != into_) {
+            into_ = Joined<KeptCells>(*record_, s_);
+            if (!into_) return;
+            if (into_->Empty()) into_->Reserve(static_cast<size_t>(record_->TakeExpected()));
+        }
+        into_->Add(st, r, c, &cell, true);
+        record_->Count(1);
+        // Past its limit the record let go of its entries, this one too.
+        if (record_->Over()) into_ = nullptr;
+    }
+
+private:
+    Record* record_;
+    RecalcState& s_;
+    KeptCells* into_ = nullptr;
+};
+
+void KeptCells::Put(const Kept& k, Keeper& keeper) {
+    RecalcState& s = s_;
+    SheetStore& st = *k.st;
+    const long r = k.row, c = k.col;
+    // As Emptied, the cell found once: the change list reads the value
+    // before the record takes its text.
+    Cell& cell = st.At(r, c);
+    s.NoteCell(st, r, c);
+    keeper.Keep(st, r, c, cell);
+    s.Vacate(st, cell);
+    cell.flags = k.cell.flags;
+    cell.style = k.cell.style;
+    switch (k.cell.type) {
+    case VT::Empty:
+        break;
+    case VT::Number:
+    case VT::Bool:
+    case VT::Error:
+        cell.type = k.cell.type;
+        cell.num = k.cell.num;
+        break;
+    case VT::Text: {
+        const Text& t = texts_[k.cell.aux];
+        cell.type = VT::Text;
+        cell.aux = st.AddText(t.text);
+        if (t.runs) st.runs[cell.aux] = t.runs;
+        break;
+    }
+    case VT::Formula: {
+        const Formula& was = formulas_[k.cell.aux];
+        const int fid = s.PlaceCode(st, cell, r, c, was.code, was.orow, was.ocol, was.arows, was.acols);
+        FormulaRec& rec = s.f[fid];
+        rec.keepsValue = was.keepsValue;
+        rec.vtype = was.vtype;
+        rec.vnum = was.vnum;
+        rec.vtext = was.vtext;
+        // Without automatic calculation it shows what it showed, and waits
+        // for the calculation as it did.
+        if (!s.AutoCalc() && !was.state) {
+            rec.state = 0;
+            s.dirty.pop_back();
+        }
+        break;
+    }
+    }
+}
+
+void KeptCells::ForEachCellOutside(const std::function<void(const void*, long, long)>& f,
+                                   const Covered& covered) const {
+    std::vector<const SheetStore*> passed;
+    for (const Span& sp : spans_)
+        if (covered(sp.st, sp.box.row1, sp.box.col1, sp.box.row2, sp.box.col2)) passed.push_back(sp.st);
+    if (passed.size() == spans_.size()) return;
+    for (const Kept& k : cells_)
+        if (std::find(passed.begin(), passed.end(), k.st) == passed.end()) f(k.st, k.row, k.col);
+}
+
+void KeptCells::Undo() {
+    // The record open now keeps as many cells, and the change list hears
+    // of as many.
+    Record* opposite = Record::Open();
+    if (opposite) opposite->Expect(static_cast<long>(cells_.size()));
+    s_.NoteCells(cells_.size());
+    Keeper keeper(opposite, s_);
+    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
+        Put(*it, keeper);
+    // What reads the cells is to be calculated: a dense block of many cells
+    // as one area (as a block written at once is), others cell by cell.
+    constexpr double kOneByOne = 256;
+    for (const Span& sp : spans_) {
+        const double area = static_cast<double>(sp.box.Rows()) * static_cast<double>(sp.box.Columns());
+        if (sp.cells > kOneByOne && area <= 2 * sp.cells) {
+            s_.ChangedArea(sp.st->id, sp.box);
+            continue;
+        }
+        for (const Kept& k : cells_)
+            if (k.st == sp.st) s_.Changed(sp.st->id, k.row, k.col);
+    }
+}
+
 } // namespace
 
 void RecalcState::KeepCell(SheetStore& st, long r, long c, bool leaving) {
@@ -250,7 +317,7 @@ void RecalcState::KeepCell(SheetStore& st, long r, long c, bool leaving) {
     if (!record || !record->FirstWrite(&st, r, c)) return;
     if (KeptCells* cells = Joined<KeptCells>(*record, *this)) {
         if (cells->Empty()) cells->Reserve(static_cast<size_t>(record->TakeExpected()));
-        cells->Add(st, r, c, leaving);
+        cells->Add(st, r, c, st.Find(r, c), leaving);
         record->Count(1);
     }
 }

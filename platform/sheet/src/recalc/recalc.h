@@ -86,6 +86,9 @@ struct RecalcState : EvalEnv {
     // change list and emptied of its formula or value: where every write of
     // a cell's contents starts, an undo's too.
     Cell& Emptied(SheetStore& st, long r, long c);
+    // The same for a cell its writer noted and kept itself (an undo writing
+    // back a block of them).
+    void Vacate(SheetStore& st, Cell& cell);
     // The formula record of a cell emptied for it (SetCode without its
     // checks): entered in the graph, to be calculated. Returns its id.
     int PlaceCode(SheetStore& st, Cell& cell, long r, long c, CodePtr code, long orow, long ocol, long arows,
@@ -161,6 +164,9 @@ struct RecalcState : EvalEnv {
     // was stored, given the one before, and lists the cell only when they
     // differ.
     void NoteCell(const SheetStore& st, long r, long c);
+    // `cells` cells are noted next, one after another: a log they would take
+    // past its limit counts every cell at once, before they are noted.
+    void NoteCells(size_t cells);
     void NoteFormula(const FormulaRec& r);
     void NoteResult(const FormulaRec& r, VT type, double num, const std::string& text);
     // Appends the cells whose values differ from those before, by sheet id

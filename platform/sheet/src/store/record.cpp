@@ -78,24 +78,13 @@ void Record::Expect(long cells) {
     written_.Reserve(static_cast<size_t>(std::min(cells, limit_)));
 }
 
-bool Record::FirstWrite(const void* store, long row, long col) {
-    return !over_ && written_.Insert(store, row, col);
-}
-
 namespace {
-constexpr int kColBits = 15, kRowBits = 21; // up to 16,384 columns and 1,048,576 rows
-
-// Eight rows of a column share one run of eight slots (a line of memory), so
-// that keeping a column's cells one after another touches a line per eight
-// cells, not one each, however large the set.
 size_t Slot(uint64_t key, size_t mask) {
-    constexpr uint64_t kRowsTogether = uint64_t{7} << kColBits;
-    const size_t run = static_cast<size_t>(((key & ~kRowsTogether) * 0x9E3779B97F4A7C15ull) >> 20) & ~size_t{7};
-    return (run | static_cast<size_t>((key >> kColBits) & 7)) & mask;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
 }
 } // namespace
 
-bool Record::Places::Insert(const void* store, long row, long col) {
+bool Record::Places::InsertByTable(const void* store, long row, long col) {
     // A place beyond the packed range is kept each time: a second copy undone
     // first does no harm.
     if (row < 0 || col < 0 || row >= (1L << kRowBits) || col >= (1L << kColBits)) return true;
@@ -103,48 +92,57 @@ bool Record::Places::Insert(const void* store, long row, long col) {
         auto it = std::find(stores_.begin(), stores_.end(), store);
         if (it == stores_.end()) it = stores_.insert(stores_.end(), store);
         lastStore_ = store;
-        lastTag_ = static_cast<uint64_t>(it - stores_.begin() + 1) << (kColBits + kRowBits);
+        lastTag_ = static_cast<uint64_t>(it - stores_.begin() + 1) << (kColBits + kRowBits - kStripBits);
     }
-    const uint64_t key = lastTag_ | (static_cast<uint64_t>(row) << kColBits) | static_cast<uint64_t>(col);
-    if ((used_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(64, slots_.size() * 2));
-    const size_t mask = slots_.size() - 1;
-    const size_t first = Slot(key, mask);
-    if (first / 8 != lastLine_) ++lines_;
-    lastLine_ = first / 8;
-    for (size_t i = first;; i = (i + 1) & mask) {
-        if (slots_[i] == key) return false;
-        if (slots_[i] == 0) {
-            slots_[i] = key;
+    const uint64_t key =
+        lastTag_ | (static_cast<uint64_t>(row >> kStripBits) << kColBits) | static_cast<uint64_t>(col);
+    const uint64_t bit = uint64_t{1} << (row & ((1 << kStripBits) - 1));
+    size_t& recent = recent_[static_cast<size_t>(col) & 7];
+    Strip* strip = recent ? &slots_[recent - 1] : nullptr;
+    if (!strip || strip->key != key) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(64, slots_.size() * 2));
+        ++lines_;
+        const size_t mask = slots_.size() - 1;
+        size_t i = Slot(key, mask);
+        while (slots_[i].key != key && slots_[i].key != 0)
+            i = (i + 1) & mask;
+        strip = &slots_[i];
+        if (strip->key == 0) {
+            strip->key = key;
             ++used_;
-            return true;
         }
+        recent = i + 1;
     }
+    if (strip->rows & bit) return false;
+    strip->rows |= bit;
+    return true;
 }
 
 void Record::Places::Reserve(size_t places) {
+    // Kept places mostly come in blocks: a strip holds several of them.
     size_t size = std::max<size_t>(64, slots_.size());
-    while (size < (used_ + places) * 2)
+    while (size < (used_ + places / 8) * 2)
         size *= 2;
     if (size > slots_.size()) Grow(size);
 }
 
 void Record::Places::Grow(size_t size) {
-    const std::vector<uint64_t> old = std::exchange(slots_, std::vector<uint64_t>(size));
-    lastLine_ = ~size_t{0};
+    const std::vector<Strip> old = std::exchange(slots_, std::vector<Strip>(size));
+    recent_ = {};
     const size_t mask = slots_.size() - 1;
-    for (uint64_t key : old) {
-        if (!key) continue;
-        size_t i = Slot(key, mask);
-        while (slots_[i])
+    for (const Strip& s : old) {
+        if (!s.key) continue;
+        size_t i = Slot(s.key, mask);
+        while (slots_[i].key)
             i = (i + 1) & mask;
-        slots_[i] = key;
+        slots_[i] = s;
     }
 }
 
 void Record::Places::Clear() {
     slots_ = {};
     used_ = 0;
-    lastLine_ = ~size_t{0};
+    recent_ = {};
     stores_.clear();
     lastStore_ = nullptr;
 }

@@ -17,6 +17,7 @@
 //     it named when it was kept.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -35,6 +36,13 @@ public:
     // The cells whose contents or formulas it holds, by their places when
     // kept.
     virtual void ForEachCell(const std::function<void(const void* store, long row, long col)>&) const {}
+    // The same, each store's cells passed over together where `covered`
+    // answers true for the area around them (row1, col1, row2, col2).
+    using Covered = std::function<bool(const void* store, long row1, long col1, long row2, long col2)>;
+    virtual void ForEachCellOutside(const std::function<void(const void* store, long row, long col)>& f,
+                                    const Covered&) const {
+        ForEachCell(f);
+    }
     // The record's edit is over: what only decided what to keep can go.
     virtual void Closed() {}
 };
@@ -70,15 +78,17 @@ public:
     void Keep(const void* part, const std::function<std::function<void()>()>& take);
     // Whether the cell at (row, col) of `store` is written for the first time
     // since lines last moved, and so is to be kept.
-    bool FirstWrite(const void* store, long row, long col);
+    bool FirstWrite(const void* store, long row, long col) {
+        return !over_ && written_.Insert(store, row, col);
+    }
     // About `cells` more cells are to be kept, one after another (an undo
     // writing back as many).
     void Expect(long cells);
     long TakeExpected() { return std::exchange(expected_, 0); }
     // Lines moved: places kept before name other cells now.
     void LinesMoved() { written_.Clear(); }
-    // Lines of memory the places' lookups went to one after another (a
-    // lookup in the line of the one before counts none), for the cost tests.
+    // Lookups of the places' table (a place in a strip of 64 rows used just
+    // before, in its column, asks none), for the cost tests.
     uint64_t PlaceLines() const { return written_.Lines(); }
     // The edit's writes are over: what only decides what to keep goes.
     void Closed();
@@ -90,24 +100,56 @@ public:
         for (const auto& e : entries_)
             e->ForEachCell(f);
     }
+    void ForEachCellOutside(const std::function<void(const void* store, long row, long col)>& f,
+                            const RecordEntry::Covered& covered) const {
+        for (const auto& e : entries_)
+            e->ForEachCellOutside(f, covered);
+    }
 
 private:
-    // Places written since lines last moved: an open-addressing set of packed
-    // (store, row, col) keys, since an edit of many cells asks once a cell.
+    // Places written since lines last moved: an open-addressing set of
+    // strips of 64 rows of one column, each a key (store, column, strip) and
+    // a bit a row, since an edit of many cells asks once a cell. A block
+    // kept row by row or column by column comes back to the strips it used
+    // last (one kept by the column's low bits), so that most cells ask no
+    // lookup and the table stays small.
     class Places {
     public:
-        // Whether the place was not in the set; it is now.
-        bool Insert(const void* store, long row, long col);
+        // Whether the place was not in the set; it is now. Asked once a cell
+        // kept: a place in the strip its column used last is answered here.
+        bool Insert(const void* store, long row, long col) {
+            if (store == lastStore_ && row >= 0 && col >= 0 && row < (1L << kRowBits) &&
+                col < (1L << kColBits))
+                if (const size_t recent = recent_[static_cast<size_t>(col) & 7]) {
+                    Strip& strip = slots_[recent - 1];
+                    if (strip.key == (lastTag_ | (static_cast<uint64_t>(row >> kStripBits) << kColBits) |
+                                      static_cast<uint64_t>(col))) {
+                        const uint64_t bit = uint64_t{1} << (row & ((1 << kStripBits) - 1));
+                        if (strip.rows & bit) return false;
+                        strip.rows |= bit;
+                        return true;
+                    }
+                }
+            return InsertByTable(store, row, col);
+        }
+        // Room for about `places` more, written in blocks.
         void Reserve(size_t places);
         void Clear();
         uint64_t Lines() const { return lines_; }
 
     private:
+        struct Strip {
+            uint64_t key = 0; // 0: free
+            uint64_t rows = 0;
+        };
+        static constexpr int kColBits = 15, kRowBits = 21; // up to 16,384 columns and 1,048,576 rows
+        static constexpr int kStripBits = 6;               // 64 rows, one bit each
+        bool InsertByTable(const void* store, long row, long col);
         void Grow(size_t size);
-        std::vector<uint64_t> slots_; // 0: free
+        std::vector<Strip> slots_;
         size_t used_ = 0;
         uint64_t lines_ = 0;
-        size_t lastLine_ = ~size_t{0};
+        std::array<size_t, 8> recent_{};  // a strip's slot + 1 by the column's low bits; 0: none
         std::vector<const void*> stores_; // a key's store by its number
         const void* lastStore_ = nullptr;
         uint64_t lastTag_ = 0;

@@ -26,6 +26,7 @@ namespace qelxl {
 
 class Workbook;
 class Worksheet;
+struct Area;
 
 namespace detail {
 class Record;
@@ -51,6 +52,11 @@ public:
     // when kept (lines moved since may have moved them), on sheets still in
     // their workbooks.
     void ForEachCell(const std::function<void(Worksheet& sheet, long row, long col)>& f) const;
+    // The same, but where `covered` answers true for the area around a run
+    // of the record's cells on one sheet (the caller hears of it whole),
+    // those cells are passed over together.
+    void ForEachCell(const std::function<void(Worksheet& sheet, long row, long col)>& f,
+                     const std::function<bool(Worksheet& sheet, const Area& around)>& covered) const;
 
 private:
     friend class Recorded;
