@@ -90,7 +90,14 @@ void MainWindow::Command(CommandRun run) {
     std::optional<Before> before;
     std::string told;
     try {
-        before = Before{undo_->Now(), undo_->UndoCount(), undo_->RedoCount()};
+        {
+            // Where the workbooks stood is the window's own bookkeeping, not
+            // the person's command: memory running out as it is marked would
+            // be told as that command's failure (a mouse's release right after
+            // a command from a menu that went in).
+            const qel::Reserve::Use marking;
+            before = Before{undo_->Now(), undo_->UndoCount(), undo_->RedoCount()};
+        }
         run();
         return;
     } catch (const qel::Error& error) {

@@ -318,47 +318,49 @@ bool MainWindow::HideLines(bool rows, bool hidden) {
 
 void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
     RefreshMenus();
-    // Qt's widgets are built without unwinding: the menu is built, and laid
-    // out as its loop shows it, on the memory kept back, as a dialog is built
-    // (ShiftDialog.cpp); the command chosen runs after, in a trap of its own.
-    std::optional<qel::Reserve::Use> building(std::in_place);
-    QMenu menu(this);
-    menu.setObjectName(kind == ContextMenu::Cell  ? "cellMenu"
-                       : kind == ContextMenu::Row ? "rowMenu"
-                                                  : "columnMenu");
-    // Each entry is enabled as its command is and runs it once the menu has
-    // closed, so that a dialog the command opens is not opened from within the menu.
+    // Qt's widgets are built without unwinding: the menu is built, laid out
+    // as its loop shows it, and ended (its window's end allocates too) on the
+    // memory kept back, as a dialog is (ShiftDialog.cpp); the command chosen
+    // runs after, in a trap of its own.
     std::string chosen;
-    auto add = [&](const std::string& id, const char* caption = nullptr) {
-        QAction* command = CommandAction(id);
-        if (!command) return;
-        QAction* a = menu.addAction(caption ? QString(caption) : command->text());
-        a->setObjectName(Q(id));
-        a->setEnabled(command->isEnabled());
-        connect(a, &QAction::triggered, &menu,
-                [&chosen, id] { Trapped(Entry::Command, [&] { chosen = id; }); });
-    };
-    add("Edit.Cut");
-    add("Edit.Copy");
-    add("Edit.Paste");
-    menu.addSeparator();
-    const bool rows = kind == ContextMenu::Row;
-    if (kind == ContextMenu::Cell) {
-        add("Insert.Cells", "&Insert\u2026");
-        add("Edit.Delete", "&Delete\u2026");
-        add("Edit.ClearContents");
-    } else {
-        add(rows ? "Insert.Rows" : "Insert.Columns", "&Insert");
-        add("Edit.Delete", "&Delete");
-        add("Edit.ClearContents");
+    {
+        const qel::Reserve::Use building;
+        QMenu menu(this);
+        menu.setObjectName(kind == ContextMenu::Cell  ? "cellMenu"
+                           : kind == ContextMenu::Row ? "rowMenu"
+                                                      : "columnMenu");
+        // Each entry is enabled as its command is and runs it once the menu has
+        // closed, so that a dialog the command opens is not opened from within the menu.
+        auto add = [&](const std::string& id, const char* caption = nullptr) {
+            QAction* command = CommandAction(id);
+            if (!command) return;
+            QAction* a = menu.addAction(caption ? QString(caption) : command->text());
+            a->setObjectName(Q(id));
+            a->setEnabled(command->isEnabled());
+            connect(a, &QAction::triggered, &menu,
+                    [&chosen, id] { Trapped(Entry::Command, [&] { chosen = id; }); });
+        };
+        add("Edit.Cut");
+        add("Edit.Copy");
+        add("Edit.Paste");
         menu.addSeparator();
-        add(rows ? "Format.RowHeight" : "Format.ColumnWidth",
-            rows ? "&Row Height\u2026" : "Column &Width\u2026");
-        add(rows ? "Format.HideRows" : "Format.HideColumns", "&Hide");
-        add(rows ? "Format.UnhideRows" : "Format.UnhideColumns", "&Unhide");
+        const bool rows = kind == ContextMenu::Row;
+        if (kind == ContextMenu::Cell) {
+            add("Insert.Cells", "&Insert\u2026");
+            add("Edit.Delete", "&Delete\u2026");
+            add("Edit.ClearContents");
+        } else {
+            add(rows ? "Insert.Rows" : "Insert.Columns", "&Insert");
+            add("Edit.Delete", "&Delete");
+            add("Edit.ClearContents");
+            menu.addSeparator();
+            add(rows ? "Format.RowHeight" : "Format.ColumnWidth",
+                rows ? "&Row Height\u2026" : "Column &Width\u2026");
+            add(rows ? "Format.HideRows" : "Format.HideColumns", "&Hide");
+            add(rows ? "Format.UnhideRows" : "Format.UnhideColumns", "&Unhide");
+        }
+        WithinQt([&] { return menu.exec(at); });
     }
-    WithinQt([&] { return menu.exec(at); });
-    building.reset();
     if (!chosen.empty()) RunCommand(chosen);
 }
 

@@ -536,37 +536,49 @@ void MainWindow::RefreshFormulaBar() {
     if (area_->Editing()) return;
     // setText, not clear(): the bar counts as typed in (isModified) only
     // after the person typed there, and a click on the sheet enters it then.
+    // The texts are worked out first; Qt's boxes cannot unwind, so one whose
+    // text failed to go in halfway would crash later: they are set on the
+    // memory kept back, and a failure even so ends the program with its copies.
+    const qel::Reserve::Use showing;
+    auto show = [this](const QString& name, const QString& formula) {
+        WithinQt([&] {
+            nameBox_->setText(name);
+            formula_->setText(formula);
+            // A long text shows from its start, as it reads.
+            formula_->setCursorPosition(0);
+        });
+    };
     qelxl::Worksheet* sheet = area_->Sheet();
     if (!sheet || sheet != &app_->ActiveSheet()) {
-        nameBox_->clear();
-        formula_->setText(QString());
         barCell_ = {};
+        show({}, {});
         return;
     }
+    QString name, formula;
     try {
         if (const qelxl::Shape* shape = app_->SelectedShape()) {
-            nameBox_->setText(Q(shape->Name()));
-            formula_->setText(QString());
+            name = Q(shape->Name());
             barCell_ = {};
-            return;
+        } else {
+            qelxl::Range sel = app_->Selection();
+            qelxl::Range cell = app_->ActiveCell();
+            name = Q(sel.AreaList().size() == 1 ? sel.Address(false, false) : cell.Address(false, false));
+            // What the person typed for this cell stays (a formula that cannot be
+            // read waits there to be mended, while the window follows a box closing).
+            const BarCell shown{sheet, cell.Row(), cell.Column()};
+            if (formula_->isModified() && shown == barCell_) {
+                WithinQt([&] { nameBox_->setText(name); });
+                return;
+            }
+            formula = area_->CellContent();
+            barCell_ = shown;
         }
-        qelxl::Range sel = app_->Selection();
-        qelxl::Range cell = app_->ActiveCell();
-        nameBox_->setText(
-            Q(sel.AreaList().size() == 1 ? sel.Address(false, false) : cell.Address(false, false)));
-        // What the person typed for this cell stays (a formula that cannot be
-        // read waits there to be mended, while the window follows a box closing).
-        const BarCell shown{sheet, cell.Row(), cell.Column()};
-        if (formula_->isModified() && shown == barCell_) return;
-        barCell_ = shown;
-        formula_->setText(area_->CellContent());
-        // A long text shows from its start, as it reads.
-        formula_->setCursorPosition(0);
     } catch (const qel::Error&) {
-        nameBox_->clear();
-        formula_->setText(QString());
         barCell_ = {};
+        name.clear();
+        formula.clear();
     }
+    show(name, formula);
 }
 
 void MainWindow::RefreshStatus() {

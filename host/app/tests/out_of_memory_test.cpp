@@ -619,6 +619,10 @@ std::vector<long> QtPointsInCi(const std::string& kind) {
         {"FormatCells", {1060, 5272}}, // the form's controls being made; a picture read by the repaint within its loop
         {"UnhideSheet", {850}},  // within the dialog's loop
         {"Typing", {42, 12010}}, // the cell's editor shown as the first key starts the entry; a key it handles
+        {"MoveDown", {73, 75}},  // the formula bar following the cell moved to
+        // the menu's end after its command, and the mark taken as the mouse's
+        // release follows it (Qt's count moves by a few from run to run)
+        {"RowHeadingMenu", {5817, 5818, 5820, 5821, 5822, 5823}},
     };
     for (const auto& [name, at] : points)
         if (name == kind) return at;

@@ -337,9 +337,9 @@ std::vector<std::string> Cells(Worksheet& ws, long rows, long col1, long col2) {
 // rows of a column, not once a cell or eight (as the cells are kept and put
 // back column by column).
 TEST(SheetEditCostUndo, APastesUndoAndRedoLookUpTheirPlacesOnceAStripOfRows) {
-    constexpr long kRows = 4000, kCells = 4 * kRows;
+    constexpr long kBlockRows = 4000, kCells = 4 * kBlockRows;
     sheettest::Book b;
-    for (long r = 1; r <= kRows; ++r) {
+    for (long r = 1; r <= kBlockRows; ++r) {
         const std::string row = std::to_string(r);
         b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
         b.ws.Cells(r, 2).SetValue("item " + std::to_string(r % 7));
@@ -352,21 +352,21 @@ TEST(SheetEditCostUndo, APastesUndoAndRedoLookUpTheirPlacesOnceAStripOfRows) {
         if (r % 5 == 0) b.ws.Cells(r, 8).SetFormula("=F" + row + "+1");
         if (r % 4 == 0) b.ws.Cells(r, 9).SetValue(0.5);
     }
-    b.ws.Range("D1:D" + std::to_string(kRows)).SetNumberFormat("0.00");
-    b.ws.Range("I1:I" + std::to_string(kRows / 2)).SetNumberFormat("0%");
+    b.ws.Range("D1:D" + std::to_string(kBlockRows)).SetNumberFormat("0.00");
+    b.ws.Range("I1:I" + std::to_string(kBlockRows / 2)).SetNumberFormat("0%");
     b.ws.Range("K1").SetFormula("=SUM(F:F)+SUM(H:I)+COUNTIF(G:G,\"was*\")+COUNTIF(G:G,\"item 3\")");
     b.app.Calculate();
-    const std::vector<std::string> before = Cells(b.ws, kRows, 6, 9);
+    const std::vector<std::string> before = Cells(b.ws, kBlockRows, 6, 9);
     const Variant sumBefore = b.ws.Range("K1").Value();
     qelxl::UserActions user(b.app);
     qelxl::EditRecord pasted, undone, redone;
     {
         qelxl::Recorded recording(&pasted);
-        ASSERT_EQ(user.Paste(b.ws.Range("A1:D" + std::to_string(kRows)), b.ws.Range("F1")),
+        ASSERT_EQ(user.Paste(b.ws.Range("A1:D" + std::to_string(kBlockRows)), b.ws.Range("F1")),
                   qelxl::EntryResult::Accepted);
     }
     b.app.Calculate();
-    const std::vector<std::string> after = Cells(b.ws, kRows, 6, 9);
+    const std::vector<std::string> after = Cells(b.ws, kBlockRows, 6, 9);
     const Variant sumAfter = b.ws.Range("K1").Value();
     ASSERT_NE(sumAfter, sumBefore);
     ASSERT_EQ(b.ws.Range("H10").Formula(), "=F10*2");
@@ -379,15 +379,15 @@ TEST(SheetEditCostUndo, APastesUndoAndRedoLookUpTheirPlacesOnceAStripOfRows) {
     };
     const uint64_t undoLookups = turn(pasted, undone);
     b.app.Calculate();
-    EXPECT_EQ(Cells(b.ws, kRows, 6, 9), before) << "after the Undo";
+    EXPECT_EQ(Cells(b.ws, kBlockRows, 6, 9), before) << "after the Undo";
     EXPECT_EQ(b.ws.Range("K1").Value(), sumBefore) << "after the Undo";
     const uint64_t redoLookups = turn(undone, redone);
     b.app.Calculate();
-    EXPECT_EQ(Cells(b.ws, kRows, 6, 9), after) << "after the Redo";
+    EXPECT_EQ(Cells(b.ws, kBlockRows, 6, 9), after) << "after the Redo";
     EXPECT_EQ(b.ws.Range("K1").Value(), sumAfter) << "after the Redo";
     redone.Undo();
     b.app.Calculate();
-    EXPECT_EQ(Cells(b.ws, kRows, 6, 9), before) << "after the second Undo";
+    EXPECT_EQ(Cells(b.ws, kBlockRows, 6, 9), before) << "after the second Undo";
     EXPECT_EQ(b.ws.Range("K1").Value(), sumBefore) << "after the second Undo";
     // 4 columns of 63 strips, each gone through twice (the paste kept the
     // cells it cleared first, then the rest): 504. A lookup for each line of
