@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -97,31 +96,27 @@ TEST(DrawingOutOfMemory, QtsOwnDrawingGoesOnOrEndsTheProgram) {
         int wentOn = 0;
         for (long n = 1; n <= count; ++n) {
             SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
-            QThreadPool::globalInstance()->waitForDone(); // no helper thread holds a lock as the process forks
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::alarm(10); // a wait for ever ends the process by its signal
+            QThreadPool::globalInstance()
+                ->waitForDone(); // no helper thread holds a lock as the process forks
+            const qel::testing::ProcessEnd end = qel::testing::InItsOwnProcess([&] {
                 qel::gui::Application::SetEscape([] { ::_exit(kEnded); });
                 {
                     const AllocationCount failing(n, Callers::All);
                     try {
                         step();
                     } catch (...) { // outside any event: the test's own call into Qt failed
-                        ::_exit(kTestsOwnCall);
+                        return static_cast<int>(kTestsOwnCall);
                     }
                 }
                 step();
-                ::_exit(kWentOn);
-            }
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            if (WIFSIGNALED(status)) {
-                ADD_FAILURE() << (WTERMSIG(status) == SIGALRM ? std::string("waited for ever")
-                                                              : "signal " + std::to_string(WTERMSIG(status)));
+                return static_cast<int>(kWentOn);
+            });
+            if (end.signalled) {
+                ADD_FAILURE() << (end.code == SIGALRM ? std::string("waited for ever")
+                                                      : "signal " + std::to_string(end.code));
                 continue;
             }
-            const int exit = WEXITSTATUS(status);
+            const int exit = end.code;
             EXPECT_TRUE(exit == kWentOn || exit == kEnded || exit == kTestsOwnCall) << "exit status " << exit;
             wentOn += exit == kWentOn;
         }

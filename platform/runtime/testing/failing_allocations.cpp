@@ -6,9 +6,11 @@
 
 #include <execinfo.h>
 #include <link.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +134,20 @@ bool AllocateOne() {
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+ProcessEnd InItsOwnProcess(int (*child)(void*), void* context, unsigned seconds) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return {true, 0};
+    if (pid == 0) {
+        ::alarm(seconds);
+        ::_exit(child(context));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
+    return {false, WEXITSTATUS(status)};
 }
 
 namespace {

@@ -55,4 +55,20 @@ public:
 // operator new itself may not be left out.
 bool AllocateOne();
 
+// How a process of a test's own ended: by a signal (SIGALRM where it waited
+// past its time) or with an exit status.
+struct ProcessEnd {
+    bool signalled = false;
+    int code = 0; // the signal, or the exit status
+};
+
+// Runs `child` in a process forked for it, which ends with what `child`
+// returns unless it ends the process first; a process still running after
+// `seconds` is ended by SIGALRM. A point where Qt itself cannot go on ends
+// its process, so each such point runs in one of its own.
+ProcessEnd InItsOwnProcess(int (*child)(void*), void* context, unsigned seconds = 10);
+template <class F> ProcessEnd InItsOwnProcess(F&& child, unsigned seconds = 10) {
+    return InItsOwnProcess([](void* f) { return (*static_cast<F*>(f))(); }, &child, seconds);
+}
+
 } // namespace qel::testing

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -97,28 +96,23 @@ TEST(PaintingOutOfMemory, MemoryRunningOutInsideQtsReadingOfAPictureEndsTheProgr
     for (long n = 1; n <= count; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
         QThreadPool::globalInstance()->waitForDone(); // no helper thread holds a lock as the process forks
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::alarm(10); // a wait for ever ends the process by its signal
+        const qel::testing::ProcessEnd end = qel::testing::InItsOwnProcess([&] {
             qel::sheetview::SetEndWhereQtCannotGoOn([] { ::_exit(kEnded); });
             {
                 const AllocationCount failing(n, Callers::All);
                 try {
                     draw();
-                } catch (...) { // NOLINT(bugprone-empty-catch): a trap that goes on, as the host's repaint does
+                } catch (
+                    ...) { // NOLINT(bugprone-empty-catch): a trap that goes on, as the host's repaint does
                 }
             }
-            ::_exit(draw() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (WIFSIGNALED(status)) {
-            ADD_FAILURE() << (WTERMSIG(status) == SIGALRM ? std::string("the next picture waited for ever")
-                                                          : "signal " + std::to_string(WTERMSIG(status)));
+            return draw() ? 0 : 1;
+        });
+        if (end.signalled) {
+            ADD_FAILURE() << (end.code == SIGALRM ? std::string("the next picture waited for ever")
+                                                  : "signal " + std::to_string(end.code));
         } else {
-            EXPECT_TRUE(WEXITSTATUS(status) == kEnded || WEXITSTATUS(status) == 0)
-                << "exit status " << WEXITSTATUS(status);
+            EXPECT_TRUE(end.code == kEnded || end.code == 0) << "exit status " << end.code;
         }
     }
 }
