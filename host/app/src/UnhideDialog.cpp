@@ -7,6 +7,7 @@
 
 #include "qel/gui/keyboard.h"
 #include "qel/reserve.h"
+#include "qel/scope_exit.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -50,6 +51,11 @@ void UnhideDialog::but_Cancel_Click() {
 
 std::optional<std::string> AskSheetToUnhide(QWidget* parent, const std::vector<std::string>& sheets) {
     std::optional<UnhideDialog> dialog;
+    // Ended on the memory kept back too: a widget's end allocates.
+    const qel::ScopeExit ending([&dialog] {
+        const qel::Reserve::Use onTheRoom;
+        dialog.reset();
+    });
     {
         // Built on the memory kept back, as the shift question is (ShiftDialog.cpp).
         const qel::Reserve::Use building;

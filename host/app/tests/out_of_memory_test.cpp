@@ -617,7 +617,7 @@ std::vector<long> QtPointsInCi(const std::string& kind) {
         {"InsertCells", {2750}}, // within the question's loop
         {"DeleteCells", {4680}}, // the progress window's controls being made
         {"FormatCells", {1060, 5272}}, // the form's controls being made; a picture read by the repaint within its loop
-        {"UnhideSheet", {850}},  // within the dialog's loop
+        {"UnhideSheet", {850, 4309, 4312}}, // within the dialog's loop; the dialog's end
         {"Typing", {42, 12010}}, // the cell's editor shown as the first key starts the entry; a key it handles
         {"MoveDown", {73, 75}},  // the formula bar following the cell moved to
         // the menu's end after its command, and the mark taken as the mouse's
