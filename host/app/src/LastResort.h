@@ -4,6 +4,12 @@
 // objects may not be.
 #pragma once
 
+#include "qel/reserve.h"
+#include "qel/scope_exit.h"
+
+#include <optional>
+#include <utility>
+
 namespace qelWorkbench::app {
 
 // Lets the memory kept back go (qel::Reserve), writes a recovery copy of every
@@ -28,6 +34,24 @@ template <class Run> decltype(auto) WithinQt(Run&& run) {
     } catch (...) {
         EndKeepingCopies();
     }
+}
+
+// Asks a modal dialog's question: the dialog is made, its loop run and the
+// dialog ended on the memory kept back (a widget's making and its end both
+// allocate, and neither can unwind), its loop within Qt as above; gives the
+// dialog's Choice().
+template <class Dialog, class... Args> auto AskOnTheRoom(Args&&... args) {
+    std::optional<Dialog> dialog;
+    const qel::ScopeExit ending([&dialog] {
+        const qel::Reserve::Use onTheRoom;
+        dialog.reset();
+    });
+    {
+        const qel::Reserve::Use building;
+        dialog.emplace(std::forward<Args>(args)...);
+    }
+    WithinQt([&] { return dialog->exec(); });
+    return dialog->Choice();
 }
 
 } // namespace qelWorkbench::app

@@ -6,8 +6,6 @@
 #include "qelWorkbench/app/CommandRun.h"
 
 #include "qel/gui/keyboard.h"
-#include "qel/reserve.h"
-#include "qel/scope_exit.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -61,21 +59,7 @@ void ShiftDialog::but_Cancel_Click() {
 }
 
 std::optional<Shift> AskShift(QWidget* parent, bool inserting, Shift preset) {
-    std::optional<ShiftDialog> dialog;
-    // Ended on the memory kept back too: a widget's end allocates.
-    const qel::ScopeExit ending([&dialog] {
-        const qel::Reserve::Use onTheRoom;
-        dialog.reset();
-    });
-    {
-        // Qt's widgets are built without unwinding: one whose making ran out
-        // of memory would stay half made in the dialog. It is built on the
-        // memory kept back.
-        const qel::Reserve::Use building;
-        dialog.emplace(inserting, preset, parent);
-    }
-    WithinQt([&] { return dialog->exec(); });
-    return dialog->Choice();
+    return AskOnTheRoom<ShiftDialog>(inserting, preset, parent);
 }
 
 } // namespace qelWorkbench::app

@@ -6,8 +6,6 @@
 #include "qelWorkbench/app/CommandRun.h"
 
 #include "qel/gui/keyboard.h"
-#include "qel/reserve.h"
-#include "qel/scope_exit.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -50,19 +48,7 @@ void UnhideDialog::but_Cancel_Click() {
 }
 
 std::optional<std::string> AskSheetToUnhide(QWidget* parent, const std::vector<std::string>& sheets) {
-    std::optional<UnhideDialog> dialog;
-    // Ended on the memory kept back too: a widget's end allocates.
-    const qel::ScopeExit ending([&dialog] {
-        const qel::Reserve::Use onTheRoom;
-        dialog.reset();
-    });
-    {
-        // Built on the memory kept back, as the shift question is (ShiftDialog.cpp).
-        const qel::Reserve::Use building;
-        dialog.emplace(sheets, parent);
-    }
-    WithinQt([&] { return dialog->exec(); });
-    return dialog->Choice();
+    return AskOnTheRoom<UnhideDialog>(sheets, parent);
 }
 
 } // namespace qelWorkbench::app
