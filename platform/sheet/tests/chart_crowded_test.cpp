@@ -5,8 +5,12 @@
 #include "qel/sheet/guiapplication.h"
 #include "qel/sheet/testing/chart_pixels.h"
 
+#include "objects/chart_thinning.h"
+
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPicture>
 
 #include <gtest/gtest.h>
@@ -93,6 +97,143 @@ INSTANTIATE_TEST_SUITE_P(Charts, CrowdedChartCost,
                                            CostCase{"Columns", xlColumnClustered, 2000, 200000},
                                            CostCase{"Bars", xlBarClustered, 2000, 200000}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A paint device that keeps the most points of any one line or path it was
+// given to stroke, and draws nothing.
+class LongestStroke : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    int longest = 0;
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return 600;
+        case PdmHeight: return 400;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(LongestStroke& owner) : QPaintEngine(AllFeatures), owner_(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPath(const QPainterPath& path) override { Keep(path.elementCount()); }
+        void drawPolygon(const QPointF*, int count, PolygonDrawMode) override { Keep(count); }
+        void drawLines(const QLineF*, int) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        Type type() const override { return User; }
+
+    private:
+        void Keep(int count) { owner_.longest = std::max(owner_.longest, count); }
+        LongestStroke& owner_;
+    };
+    mutable Engine engine_{*this};
+};
+
+// Top to bottom of the plot from one point to the next, as noisy readings go.
+double Swing(long i) {
+    return i % 2 ? 10.0 : 0.0 + 0.001 * static_cast<double>(i % 7);
+}
+
+// Qt's fill of one long stroke's outline slows with its length times its
+// height (a second for 2,000 swings); strokes of a few segments cost what
+// their pixels cost.
+TEST(CrowdedChart, StrokesALongSwingingLineAFewSegmentsAtATime) {
+    LongChart line(xlLine, 50000, Swing);
+    EnsureGuiApplication();
+    LongestStroke device;
+    QPainter p(&device);
+    line.chart.Paint(p);
+    p.end();
+    EXPECT_GT(device.longest, 1) << "the line was drawn";
+    EXPECT_LE(device.longest, 32) << "points in the longest stroke";
+}
+
+struct StrokeCase {
+    const char* name;
+    std::vector<QPointF> points;
+    double width;
+};
+
+void PrintTo(const StrokeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// `points` stroked on white at a scale of 4/3 with antialiasing, whole
+// (one polyline) or by StrokeLine.
+QImage Stroked(const std::vector<QPointF>& points, double width, bool whole) {
+    QImage img(240, 180, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(4.0 / 3, 4.0 / 3);
+    const QPen pen(QColor(200, 0, 0), width);
+    const QPolygonF line(points.begin(), points.end());
+    if (whole) {
+        p.setPen(pen);
+        p.drawPolyline(line);
+    } else {
+        detail::StrokeLine(p, pen, line);
+    }
+    p.end();
+    return img;
+}
+
+class StrokeInPieces : public ::testing::TestWithParam<StrokeCase> {};
+
+// The line drawn in pieces covers the pixels the whole line covers, its
+// ends and every turn: a pixel differs at most by an antialiased edge drawn
+// twice where the pieces overlap.
+TEST_P(StrokeInPieces, LooksLikeTheWholeLine) {
+    const StrokeCase& c = GetParam();
+    const QImage whole = Stroked(c.points, c.width, true), pieces = Stroked(c.points, c.width, false);
+    int inked = 0, apart = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const int a = qGreen(whole.pixel(x, y)), b = qGreen(pieces.pixel(x, y));
+            inked += a < 128;
+            apart += std::abs(a - b) > 64;
+        }
+    EXPECT_GT(inked, 50) << "the line shows";
+    EXPECT_EQ(apart, 0) << "pixels of the " << inked << " inked that differ by more than a quarter";
+}
+
+std::vector<QPointF> Zigzag(int count, double dx) {
+    std::vector<QPointF> out;
+    for (int i = 0; i < count; ++i) out.emplace_back(10 + dx * i, i % 2 ? 120 : 10);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StrokeInPieces,
+    ::testing::Values(StrokeCase{"SharpZigzag", Zigzag(60, 2.5), 1},
+                      StrokeCase{"WideZigzag", Zigzag(41, 4), 3},
+                      StrokeCase{"SquareEndsOfASlope", {{20, 20}, {30, 25}, {40, 30}, {50, 35}, {60, 40}, {70, 45},
+                                                        {80, 50}, {90, 55}, {100, 60}, {110, 65}, {120, 70},
+                                                        {130, 120}},
+                                 3},
+                      StrokeCase{"TurnsBack", {{20, 20}, {150, 20}, {20, 40}, {150, 40}, {20, 60}, {150, 60},
+                                               {20, 80}, {150, 80}, {20, 100}, {150, 100}, {20, 120}},
+                                 2},
+                      StrokeCase{"Stairs", {{10, 10}, {30, 10}, {30, 30}, {50, 30}, {50, 50}, {70, 50}, {70, 70},
+                                            {90, 70}, {90, 90}, {110, 90}, {110, 110}, {130, 110}},
+                                 6},
+                      StrokeCase{"RepeatedPoint", {{20, 20}, {40, 60}, {40, 60}, {60, 20}, {80, 60}, {80, 60},
+                                                   {100, 20}, {120, 60}, {140, 20}, {160, 60}, {170, 60}},
+                                 1}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // One value of 10 among 50,000 zeros, and one of -10 further on: both
 // reach the edge of the plot, as every point drawn would.

@@ -10,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QString>
 #include <QTransform>
 
@@ -482,8 +481,8 @@ void Chart::Paint(QPainter& p, const ChartData& chartData) const {
             if (lines) {
                 if (s.Border.LineStyle != xlLineStyleNone) {
                     p.setBrush(Qt::NoBrush);
-                    p.setPen(QPen(lineOf(k), s.Border.Weight == xlMedium ? 2 : s.Border.Weight == xlThick ? 3 : 1));
-                    p.drawPath(path.Take());
+                    const QPen pen(lineOf(k), s.Border.Weight == xlMedium ? 2 : s.Border.Weight == xlThick ? 3 : 1);
+                    for (const QPolygonF& piece : path.Take()) detail::StrokeLine(p, pen, piece);
                 }
                 if (s.MarkerStyle != xlMarkerStyleNone && ChartType != xlLine) {
                     const double size = s.MarkerStyle == xlMarkerStyleAutomatic ? 5 : static_cast<double>(s.MarkerSize);
