@@ -4,6 +4,7 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/guiapplication.h"
 #include "qel/sheet/testing/chart_pixels.h"
+#include "qel/sheet/testing/recording_device.h"
 
 #include "objects/chart_thinning.h"
 
@@ -98,48 +99,25 @@ INSTANTIATE_TEST_SUITE_P(Charts, CrowdedChartCost,
                                            CostCase{"Bars", xlBarClustered, 2000, 200000}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// A paint device that keeps the most points of any one line or path it was
+// A paint engine that keeps the most points of any one line or path it was
 // given to stroke, and draws nothing.
-class LongestStroke : public QPaintDevice {
+class LongestStroke : public QPaintEngine {
 public:
-    QPaintEngine* paintEngine() const override { return &engine_; }
+    LongestStroke() : QPaintEngine(AllFeatures) {}
     int longest = 0;
 
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return 600;
-        case PdmHeight: return 400;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPath(const QPainterPath& path) override { Keep(path.elementCount()); }
+    void drawPolygon(const QPointF*, int count, PolygonDrawMode) override { Keep(count); }
+    void drawLines(const QLineF*, int) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    Type type() const override { return User; }
 
 private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(LongestStroke& owner) : QPaintEngine(AllFeatures), owner_(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPath(const QPainterPath& path) override { Keep(path.elementCount()); }
-        void drawPolygon(const QPointF*, int count, PolygonDrawMode) override { Keep(count); }
-        void drawLines(const QLineF*, int) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawTextItem(const QPointF&, const QTextItem&) override {}
-        Type type() const override { return User; }
-
-    private:
-        void Keep(int count) { owner_.longest = std::max(owner_.longest, count); }
-        LongestStroke& owner_;
-    };
-    mutable Engine engine_{*this};
+    void Keep(int count) { longest = std::max(longest, count); }
 };
 
 // Top to bottom of the plot from one point to the next, as noisy readings go.
@@ -153,12 +131,12 @@ double Swing(long i) {
 TEST(CrowdedChart, StrokesALongSwingingLineAFewSegmentsAtATime) {
     LongChart line(xlLine, 50000, Swing);
     EnsureGuiApplication();
-    LongestStroke device;
+    chartpixels::RecordingDevice<LongestStroke> device;
     QPainter p(&device);
     line.chart.Paint(p);
     p.end();
-    EXPECT_GT(device.longest, 1) << "the line was drawn";
-    EXPECT_LE(device.longest, 32) << "points in the longest stroke";
+    EXPECT_GT(device.engine.longest, 1) << "the line was drawn";
+    EXPECT_LE(device.engine.longest, 32) << "points in the longest stroke";
 }
 
 struct StrokeCase {

@@ -5,6 +5,7 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/guiapplication.h"
 #include "qel/sheet/sheet.h"
+#include "qel/sheet/testing/recording_device.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -27,65 +28,42 @@ struct DrawnText {
     QPointF at;
 };
 
-// A paint device that keeps the texts drawn on it and draws nothing else.
-class TextRecorder : public QPaintDevice {
+// A paint engine that keeps the texts drawn with it and draws nothing else.
+class TextRecorder : public QPaintEngine {
 public:
-    QPaintEngine* paintEngine() const override { return &engine_; }
+    TextRecorder() : QPaintEngine(AllFeatures) {}
     std::vector<DrawnText> texts;
 
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return 600;
-        case PdmHeight: return 400;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-        default: return 0;
-        }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& s) override {
+        if (s.state() & DirtyTransform) transform_ = s.transform();
     }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        texts.push_back({item.text().toStdString(), transform_.map(p)});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    Type type() const override { return User; }
 
 private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(TextRecorder& owner) : QPaintEngine(AllFeatures), owner_(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState& s) override {
-            if (s.state() & DirtyTransform) transform_ = s.transform();
-        }
-        void drawTextItem(const QPointF& p, const QTextItem& item) override {
-            owner_.texts.push_back({item.text().toStdString(), transform_.map(p)});
-        }
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawEllipse(const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPoints(const QPointF*, int) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-        Type type() const override { return User; }
-
-    private:
-        TextRecorder& owner_;
-        QTransform transform_;
-    };
-    mutable Engine engine_{*this};
+    QTransform transform_;
 };
 
 // The texts `chart` draws.
 std::vector<DrawnText> TextsOf(const Chart& chart) {
     EnsureGuiApplication();
-    TextRecorder device;
+    chartpixels::RecordingDevice<TextRecorder> device;
     QPainter p(&device);
     chart.Paint(p);
     p.end();
-    return device.texts;
+    return device.engine.texts;
 }
 
 // The texts drawn left of the plot (the value axis of columns and lines)
