@@ -7,6 +7,8 @@
 
 #include "failing_allocations.h"
 
+#include "qel/sheet/chart.h"
+
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -41,11 +43,29 @@ QImage PaintFrom(qel::sheetview::SheetPainter& painter) {
     return image;
 }
 
+// A line chart in view whose line swings from the plot's bottom to its top
+// at every point, so that it is drawn as several strokes.
+void WriteSwingingChart(qelxl::Worksheet& ws) {
+    for (int r = 1; r <= 40; ++r)
+        ws.Range("E" + std::to_string(r)).SetValue(qel::Variant(r % 2 ? 1.0 : 9.0));
+    qelxl::Chart& chart = ws.ChartObjects().Add(ws.Range("B1").Left(), 0, 280, 130).Chart();
+    chart.ChartType = qelxl::xlLine;
+    chart.HasLegend = false;
+    chart.NewSeries().SetFormula("=SERIES(,,Sheet1!$E$1:$E$40,1)");
+}
+
+struct PaintCase {
+    const char* name;
+    void (*write)(qelxl::Worksheet&);
+};
+
+class PaintingOutOfMemory : public ::testing::TestWithParam<PaintCase> {};
+
 // Each allocation of a first paint failing in turn: the same painter's next
 // paint is the picture a paint without failure makes.
-TEST(PaintingOutOfMemory, APaintThatFailedLeavesThePainterToPaintTheSamePicture) {
+TEST_P(PaintingOutOfMemory, APaintThatFailedLeavesThePainterToPaintTheSamePicture) {
     Book b;
-    WriteTexts(b.ws);
+    GetParam().write(b.ws);
     QImage whole;
     long count = 0;
     {
@@ -69,10 +89,15 @@ TEST(PaintingOutOfMemory, APaintThatFailedLeavesThePainterToPaintTheSamePicture)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Sheets, PaintingOutOfMemory,
+                         ::testing::Values(PaintCase{"LongTexts", WriteTexts},
+                                           PaintCase{"SwingingLineChart", WriteSwingingChart}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // A picture's bytes, read with each allocation of Qt's reading failing in
 // turn, in a process of its own: the program's end is called (or Qt got
 // round the failure), and nothing waits for ever on a lock Qt left held.
-TEST(PaintingOutOfMemory, MemoryRunningOutInsideQtsReadingOfAPictureEndsTheProgram) {
+TEST(PaintingOutOfMemoryInQt, MemoryRunningOutInsideQtsReadingOfAPictureEndsTheProgram) {
     Book b;
     qel::sheetview::SheetPainter painter(b.ws); // the GUI application
     QImage source(8, 8, QImage::Format_RGB32);
