@@ -94,6 +94,13 @@ INSTANTIATE_TEST_SUITE_P(Edits, SharedReaders, ::testing::ValuesIn(kSharedReads)
 
 namespace {
 
+// The person's Paste of `from` at `to`, the edit kept in `record`.
+qelxl::EntryResult RecordedPaste(qelxl::EditRecord& record, const qelxl::Range& from, const qelxl::Range& to) {
+    qelxl::UserActions user(from.Parent().Parent().Parent());
+    const qelxl::Recorded recording(&record);
+    return user.Paste(from, to);
+}
+
 // An Undo empties the cells it writes back into the record that makes the
 // edit again: their texts move there rather than being copied one by one.
 TEST(SheetEditCostUndo, APastesUndoHandsItsTextsToTheRedoWithoutCopyingThem) {
@@ -105,13 +112,9 @@ TEST(SheetEditCostUndo, APastesUndoHandsItsTextsToTheRedoWithoutCopyingThem) {
         texts[static_cast<size_t>(r - 1)][0] = Variant(text + std::to_string(r));
     b.ws.Range("A1:A" + std::to_string(kTexts)).SetValues(texts);
     b.ws.Range("D1").SetFormula("=COUNTA(C:C)");
-    qelxl::UserActions user(b.app);
     qelxl::EditRecord pasted, undone, redone;
-    {
-        qelxl::Recorded recording(&pasted);
-        ASSERT_EQ(user.Paste(b.ws.Range("A1:A" + std::to_string(kTexts)), b.ws.Range("C1")),
-                  qelxl::EntryResult::Accepted);
-    }
+    ASSERT_EQ(RecordedPaste(pasted, b.ws.Range("A1:A" + std::to_string(kTexts)), b.ws.Range("C1")),
+              qelxl::EntryResult::Accepted);
     b.app.CalculateStep();
     long allocations = 0;
     {
@@ -196,7 +199,6 @@ TEST(SheetEditCostReaders, APastedBlockLooksUpOnlyTheColumnsFormulasRead) {
     qelxl::detail::Engine& e = b.book.GetEngine();
     b.app.Calculate();
     ASSERT_GE(e.graph.cellDeps.Keys(), static_cast<size_t>(2 * kRows)) << "as many keys as cells pasted";
-    qelxl::UserActions user(b.app);
     qelxl::EditRecord pasted, undone;
     // Each step, then the calculation step after it: the cells looked up, and K1.
     auto step = [&](const std::function<void()>& edit) {
@@ -206,8 +208,7 @@ TEST(SheetEditCostReaders, APastedBlockLooksUpOnlyTheColumnsFormulasRead) {
         return std::make_pair(e.costs.readerKeys, b.ws.Range("K1").Value());
     };
     const auto paste = step([&] {
-        const qelxl::Recorded recording(&pasted);
-        ASSERT_EQ(user.Paste(b.ws.Range("A1:B" + std::to_string(kRows)), b.ws.Range("F1")),
+        ASSERT_EQ(RecordedPaste(pasted, b.ws.Range("A1:B" + std::to_string(kRows)), b.ws.Range("F1")),
                   qelxl::EntryResult::Accepted);
     });
     const auto undo = step([&] {
@@ -358,13 +359,9 @@ TEST(SheetEditCostUndo, APastesUndoAndRedoLookUpTheirPlacesOnceAStripOfRows) {
     b.app.Calculate();
     const std::vector<std::string> before = Cells(b.ws, kBlockRows, 6, 9);
     const Variant sumBefore = b.ws.Range("K1").Value();
-    qelxl::UserActions user(b.app);
     qelxl::EditRecord pasted, undone, redone;
-    {
-        qelxl::Recorded recording(&pasted);
-        ASSERT_EQ(user.Paste(b.ws.Range("A1:D" + std::to_string(kBlockRows)), b.ws.Range("F1")),
-                  qelxl::EntryResult::Accepted);
-    }
+    ASSERT_EQ(RecordedPaste(pasted, b.ws.Range("A1:D" + std::to_string(kBlockRows)), b.ws.Range("F1")),
+              qelxl::EntryResult::Accepted);
     b.app.Calculate();
     const std::vector<std::string> after = Cells(b.ws, kBlockRows, 6, 9);
     const Variant sumAfter = b.ws.Range("K1").Value();
