@@ -266,26 +266,6 @@ qelxl::Range RunState::Cell(const std::string& ref) {
     }
 }
 
-QAction* RunState::MenuAction(const std::string& menuTitle, const std::string& caption) {
-    QMenu* menu = window->Menu(Q(menuTitle));
-    if (!menu) Fail("no menu '" + menuTitle + "'");
-    // "Sheet > Hide": an entry of a submenu.
-    std::string rest = caption;
-    for (;;) {
-        emit menu->aboutToShow();
-        const size_t cut = rest.find(" > ");
-        const std::string entry = rest.substr(0, cut);
-        QAction* found = nullptr;
-        for (QAction* a : menu->actions())
-            if (Plain(a->text()).toStdString() == entry) found = a;
-        if (!found) Fail("menu '" + menuTitle + "' has no entry '" + caption + "'");
-        if (cut == std::string::npos) return found;
-        if (!found->menu()) Fail("'" + entry + "' of menu '" + menuTitle + "' has no entries of its own");
-        menu = found->menu();
-        rest = rest.substr(cut + 3);
-    }
-}
-
 void RunState::Click(QWidget& w, QPoint at) {
     // Far enough apart that no two clicks make a double click.
     static int time = 0;
@@ -299,7 +279,7 @@ void RunState::Click(QWidget& w, QPoint at) {
                         Qt::NoModifier, time);
 }
 
-void RunState::ChooseFromMenuBar(const std::string& menuTitle, const std::string& caption) {
+void RunState::ChooseFromMenuBar(const std::string& menuTitle, const std::string& caption, bool refused) {
     QMenu* menu = window->Menu(Q(menuTitle));
     if (!menu) Fail("no menu '" + menuTitle + "'");
     TakeKeyboard();
@@ -324,6 +304,8 @@ void RunState::ChooseFromMenuBar(const std::string& menuTitle, const std::string
         }
         if (!found->isEnabled()) {
             close();
+            // A disabled entry is the refusal a person meets.
+            if (refused && cut == std::string::npos) return;
             Fail("'" + menuTitle + " > " + caption + "' is disabled");
         }
         const QPoint at = menu->actionGeometry(found).center();
@@ -336,8 +318,13 @@ void RunState::ChooseFromMenuBar(const std::string& menuTitle, const std::string
             // as they open.
             const std::string id = found->objectName().toStdString();
             const bool command = window->CommandAction(id) == found;
+            if (refused && !command) {
+                close();
+                Fail("'" + caption + "' is no command of the add-in");
+            }
             Click(*menu, at);
-            if (command && !window->Ran(id)) Fail("'" + caption + "' was refused");
+            if (refused ? !window->Refused(id) : command && !window->Ran(id))
+                Fail("'" + caption + (refused ? "' was not refused" : "' was refused"));
             return;
         }
         QMenu* sub = found->menu();

@@ -225,14 +225,8 @@ const Step kSteps[] = {
      "choose MENU > CAPTION as a person does, the menu bar's title and the entry clicked (a submenu's entry as "
      "\"Sheet > Hide\")",
      [](RunState& s, const Args& a) { s.ChooseFromMenuBar(a[0], a[1]); }},
-    {"menu-refused", 2, 2, "choose MENU > CAPTION and expect the command refused",
-     [](RunState& s, const Args& a) {
-         MainWindow& w = *s.window;
-         QAction* action = s.MenuAction(a[0], a[1]);
-         const std::string id = action->objectName().toStdString();
-         if (w.CommandAction(id) != action) Fail("'" + a[1] + "' is no command of the add-in");
-         if (w.RunCommand(id)) Fail("'" + a[1] + "' ran while another command ran");
-     }},
+    {"menu-refused", 2, 2, "choose MENU > CAPTION as the menu step does and expect the command refused",
+     [](RunState& s, const Args& a) { s.ChooseFromMenuBar(a[0], a[1], true); }},
     {"long-command", 1, kMany,
      "run a command that yields to the event loop; the step after the word runs while it does",
      [](RunState& s, const Args& a) {

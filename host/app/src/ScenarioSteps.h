@@ -110,11 +110,11 @@ struct RunState {
     qelxl::Worksheet& ActiveSheet();
     // "J9" on the active sheet, or "'Sheet name'!J9".
     qelxl::Range Cell(const std::string& ref);
-    QAction* MenuAction(const std::string& menuTitle, const std::string& caption);
     // MENU > CAPTION ("Sheet > Hide" in a submenu) chosen as a person does:
     // the menu bar's title clicked, the menu shown, each entry clicked in
-    // turn, the command run from the menu.
-    void ChooseFromMenuBar(const std::string& menuTitle, const std::string& caption);
+    // turn, the command run from the menu; `refused`: the entry disabled or
+    // its command refused.
+    void ChooseFromMenuBar(const std::string& menuTitle, const std::string& caption, bool refused = false);
     // A click of the left button on `w` at `at`, as the windowing system
     // hands a person's click over.
     void Click(QWidget& w, QPoint at);

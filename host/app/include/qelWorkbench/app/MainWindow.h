@@ -137,8 +137,9 @@ public:
     // runs them: false when refused (another command runs, disabled) or unknown.
     bool RunCommand(const std::string& id);
     // Whether the last command given (by RunCommand, its menu entry or its
-    // key) was `id` and ran.
+    // key) was `id` and ran, or was `id` and was refused.
     bool Ran(const std::string& id) const { return lastCommand_ == std::pair(id, true); }
+    bool Refused(const std::string& id) const { return lastCommand_ == std::pair(id, false); }
     // Runs a command of the person's, from its key or menu to the window's
     // refresh, in the one trap every command passes through: running out of
     // memory, or an error of the program's, ends the command with a message
