@@ -240,8 +240,9 @@ def main():
                     doc.calculate()
                     redo_runs[0].append((time.perf_counter() - t) * 1000)
                     redo_runs[1].append(office_cpu_ms(office.pid) - c)
+                    redone = sheet.getCellByPosition(3, 10).getString()
                     undo.undo()
-                    return ""
+                    return " redone " + redone
 
                 redo_runs = ([], [])
                 ms, seen = timed(replace, lambda: "%s %s" % (sheet.getCellByPosition(3, 1).getString(),

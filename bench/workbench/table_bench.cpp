@@ -318,6 +318,7 @@ int main(int argc, char* argv[]) {
                                     area.viewport()->repaint();
                                     redoCpus.push_back(CpuMs() - c0);
                                     redoMs.push_back(Ms(t0, Clock::now()));
+                                    seen += " redone " + Shown(ws.Range("D11").Value());
                                     undo();
                                 });
         print("replace", ms, seen);
