@@ -96,6 +96,7 @@ bool RecalcState::Evaluate(int fid, bool pull) {
     c.arrs.clear();
     c.stack.clear();
     c.blockers.clear();
+    c.unions.clear();
     c.sheet = r.store->id;
     c.rec = &r;
     c.pull = pull;
