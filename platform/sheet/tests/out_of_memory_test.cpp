@@ -222,6 +222,30 @@ TEST_P(Additions, AreMadeWholeOrNotAtAllWhenMemoryRunsOut) {
 INSTANTIATE_TEST_SUITE_P(Books, Additions, ::testing::ValuesIn(kAdditions),
                          [](const ::testing::TestParamInfo<Addition>& i) { return std::string(i.param.name); });
 
+// How many allocations the calculation of a workbook `make` made takes.
+template <class Make> long CalculationAllocations(Make make) {
+    sheettest::Book b;
+    make(b);
+    AllocationCount counting;
+    b.app.Calculate();
+    return counting.Counted();
+}
+
+// Calculates with the nth allocation failing; whether memory ran out (as
+// std::bad_alloc, or the error 7 code made of it).
+bool CalculationRanOut(sheettest::Book& b, long n) {
+    try {
+        AllocationCount failing(n);
+        b.app.Calculate();
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), qel::vb::OutOfMemory) << e.Description();
+        return true;
+    }
+    return false;
+}
+
 // A chain of formulas over a column, a total and a volatile one, calculated
 // after a change in manual mode with memory running out at each allocation
 // of the calculation in turn: the next Calculate gives every value.
@@ -239,29 +263,14 @@ TEST(Calculation, StoppedByMemoryRunningOutIsFinishedByTheNext) {
     };
     // B r is r (r + 1) / 2 + 100 with A1 at 101; C1 twice their sum.
     const qelxl::Variant last(920.0), total(2 * (40.0 * 41 * 42 / 6 + 100 * 40));
-    long count = 0;
-    {
-        sheettest::Book b;
-        make(b);
-        AllocationCount counting;
-        b.app.Calculate();
-        count = counting.Counted();
-    }
+    const long count = CalculationAllocations(make);
     ASSERT_GT(count, 0);
     long stopped = 0;
     for (long n = 1; n <= count; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
         sheettest::Book b;
         make(b);
-        try {
-            AllocationCount failing(n);
-            b.app.Calculate();
-        } catch (const std::bad_alloc&) {
-            ++stopped;
-        } catch (const qel::Error& e) {
-            ++stopped;
-            EXPECT_EQ(e.Number(), qel::vb::OutOfMemory) << e.Description();
-        }
+        stopped += CalculationRanOut(b, n);
         b.app.Calculate();
         EXPECT_EQ(b.ws.Range("B40").Value(), last);
         EXPECT_EQ(b.ws.Range("C1").Value(), total);
@@ -377,47 +386,31 @@ class StoppedCalculation : public ::testing::TestWithParam<Workload> {};
 // Memory running out at each allocation of a calculation in turn: the
 // calculation stops with the error, each cell left with its value before or
 // its new one, or gives every value as it is, never a value of its own (an
-// error in a cell); and the next calculation gives what
-// a calculation from scratch gives, the calculation step telling every cell
-// the two changed.
+// error in a cell); and the next calculation gives what a calculation from
+// scratch gives, the calculation step telling every cell the two changed.
 TEST_P(StoppedCalculation, LeavesTheNextToGiveWhatOneFromScratchGives) {
     const Workload& w = GetParam();
-    std::vector<std::string> scratch;
-    long count = 0;
-    {
-        sheettest::Book b;
+    const auto make = [&w](sheettest::Book& b) {
         w.make(b);
         w.change(b);
+    };
+    std::vector<std::string> scratch;
+    {
+        sheettest::Book b;
+        make(b);
         b.app.CalculateFull();
         scratch = ValuesOf(b);
     }
-    {
-        sheettest::Book b;
-        w.make(b);
-        w.change(b);
-        AllocationCount counting;
-        b.app.Calculate();
-        count = counting.Counted();
-    }
+    const long count = CalculationAllocations(make);
     ASSERT_GT(count, 0);
     long stopped = 0;
     for (long n = 1; n <= count; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
         sheettest::Book b;
-        w.make(b);
-        w.change(b);
+        make(b);
         (void)b.app.CalculateStep();
         const std::vector<std::string> before = ValuesOf(b);
-        bool ranOut = false;
-        try {
-            AllocationCount failing(n);
-            b.app.Calculate();
-        } catch (const std::bad_alloc&) {
-            ranOut = true;
-        } catch (const qel::Error& e) {
-            ranOut = true;
-            EXPECT_EQ(e.Number(), qel::vb::OutOfMemory) << e.Description();
-        }
+        const bool ranOut = CalculationRanOut(b, n);
         stopped += ranOut;
         if (!ranOut) {
             EXPECT_EQ(ValuesOf(b), scratch) << "the calculation went on past memory running out";
