@@ -245,9 +245,57 @@ void Settle(Session& s) {
     QCoreApplication::processEvents();
 }
 
+// Undo (or Undo and then Redo) of the step a method's command made: the
+// command is given first, as the test's own work.
+CommandKind TakenBack(const char* name, const CommandKind& method, bool redo) {
+    CommandKind kind = method;
+    kind.name = name;
+    kind.prepare = [method, redo](Session& s) {
+        method.prepare(s);
+        for (const Step& step : method.steps) {
+            step.run(s);
+            Settle(s);
+        }
+        ASSERT_TRUE(s.window->CommandAction("Edit.Undo")->isEnabled()) << method.name << " left no step";
+        if (redo) Choose(s, "Edit.Undo");
+    };
+    kind.steps = {Menu(redo ? "Edit.Redo" : "Edit.Undo")};
+    return kind;
+}
+
 } // namespace
 
 const std::vector<CommandKind>& Kinds() {
+    // The methods' commands, whose code traps its own errors.
+    const CommandKind qfdInsertRows = {"QFDInsertRows",
+                                        [](Session& s) {
+                                            s.NewMethodSheet("QFD", "House", 3, 3);
+                                            s.Select("D10");
+                                        },
+                                        {Menu("Tavrin.InsertRow")},
+                                        Measure::Book,
+                                        "D9"};
+    const CommandKind fmeaInsertRows = {"FMEAInsertRows",
+                                         [](Session& s) {
+                                             Choose(s, "FMEA.NewWorksheet");
+                                             s.Select("C12:C13");
+                                         },
+                                         {Menu("FMEA.InsertRow")}};
+    const CommandKind fmeaColourRisk = {"FMEAColourRisk",
+                                         [](Session& s) {
+                                             Choose(s, "FMEA.NewWorksheet");
+                                             Choose(s, "FMEA.InsertRow");
+                                         },
+                                         {Menu("FMEA.AddRPNColor")}};
+    const CommandKind formatCells = {
+        "FormatCells",
+        [](Session& s) {
+            s.NewMethodSheet("QFD", "House", 3, 2);
+            s.Select("D9");
+        },
+        {Answered(Menu("Tavrin.FormatCell"), "frm_Formatting", {"cb_Underline", "but_Apply", "but_CancelFont"})},
+        Measure::Book,
+        nullptr};
     static const std::vector<CommandKind> kinds = {
         {"Typing", Selecting("C5"),
          [] {
@@ -327,27 +375,15 @@ const std::vector<CommandKind>& Kinds() {
              ASSERT_EQ(s.book->Worksheets().Count(), sheets - 1);
          },
          {Menu("Edit.Undo")}},
-        // The methods' commands, whose code traps its own errors.
-        {"QFDInsertRows",
-         [](Session& s) {
-             s.NewMethodSheet("QFD", "House", 3, 3);
-             s.Select("D10");
-         },
-         {Menu("Tavrin.InsertRow")},
-         Measure::Book,
-         "D9"},
-        {"FMEAInsertRows",
-         [](Session& s) {
-             Choose(s, "FMEA.NewWorksheet");
-             s.Select("C12:C13");
-         },
-         {Menu("FMEA.InsertRow")}},
-        {"FMEAColourRisk",
-         [](Session& s) {
-             Choose(s, "FMEA.NewWorksheet");
-             Choose(s, "FMEA.InsertRow");
-         },
-         {Menu("FMEA.AddRPNColor")}},
+        qfdInsertRows,
+        fmeaInsertRows,
+        fmeaColourRisk,
+        TakenBack("UndoQFDInsertRows", qfdInsertRows, false),
+        TakenBack("RedoQFDInsertRows", qfdInsertRows, true),
+        TakenBack("UndoFMEAInsertRows", fmeaInsertRows, false),
+        TakenBack("RedoFMEAInsertRows", fmeaInsertRows, true),
+        TakenBack("UndoFMEAColourRisk", fmeaColourRisk, false),
+        TakenBack("RedoFMEAColourRisk", fmeaColourRisk, true),
         {"Find", [](Session&) {}, {Menu("Edit.Find")}},
         {"Replace", [](Session&) {}, {Menu("Edit.Replace")}},
         {"ReplaceAll", [](Session& s) { ReplaceWith(s, "A3", "A2"); }, {{[](Session& s) {
@@ -375,14 +411,9 @@ const std::vector<CommandKind>& Kinds() {
         {"ColumnHeadingMenu",
          [](Session&) {},
          {RightClick([](Session& s) { return s.Area().ColumnHeadingCenter(2); }, "Delete")}},
-        {"FormatCells",
-         [](Session& s) {
-             s.NewMethodSheet("QFD", "House", 3, 2);
-             s.Select("D9");
-         },
-         {Answered(Menu("Tavrin.FormatCell"), "frm_Formatting", {"cb_Underline", "but_Apply", "but_CancelFont"})},
-         Measure::Book,
-         nullptr},
+        formatCells,
+        TakenBack("UndoFormatCells", formatCells, false),
+        TakenBack("RedoFormatCells", formatCells, true),
         {"Calculate",
          [](Session& s) {
              Choose(s, "Tools.ManualCalculation");

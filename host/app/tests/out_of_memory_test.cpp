@@ -387,11 +387,14 @@ TEST_P(OutOfMemory, EndsTheCommandAndLeavesTheWorkbookWhole) {
               << " not reached, " << tally.inTheTest << " failed in the test's own call into Qt\n";
 }
 
-// The kinds in three suites, so that each is a test of its own to CTest,
-// run beside the others and timed on its own.
-std::vector<CommandKind> KindsThird(size_t third) {
+// The kinds in four suites, so that each is a test of its own to CTest,
+// run beside the others and timed on its own: on a loaded machine a third of
+// the table came near a test's time.
+constexpr size_t kKindParts = 4;
+
+std::vector<CommandKind> KindsPart(size_t part) {
     const std::vector<CommandKind>& all = Kinds();
-    const size_t from = all.size() * third / 3, to = all.size() * (third + 1) / 3;
+    const size_t from = all.size() * part / kKindParts, to = all.size() * (part + 1) / kKindParts;
     return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
@@ -399,9 +402,10 @@ std::string KindName(const ::testing::TestParamInfo<CommandKind>& i) {
     return i.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(KindsThird(0)), KindName);
-INSTANTIATE_TEST_SUITE_P(MoreCommands, OutOfMemory, ::testing::ValuesIn(KindsThird(1)), KindName);
-INSTANTIATE_TEST_SUITE_P(LastCommands, OutOfMemory, ::testing::ValuesIn(KindsThird(2)), KindName);
+INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(KindsPart(0)), KindName);
+INSTANTIATE_TEST_SUITE_P(MoreCommands, OutOfMemory, ::testing::ValuesIn(KindsPart(1)), KindName);
+INSTANTIATE_TEST_SUITE_P(FurtherCommands, OutOfMemory, ::testing::ValuesIn(KindsPart(2)), KindName);
+INSTANTIATE_TEST_SUITE_P(LastCommands, OutOfMemory, ::testing::ValuesIn(KindsPart(3)), KindName);
 
 } // namespace
 } // namespace windowtest::oom

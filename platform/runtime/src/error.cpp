@@ -100,6 +100,18 @@ Error CurrentError(std::string_view sourceIfUnknown) {
     }
 }
 
+bool OutOfMemoryInFlight() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const Error& e) {
+        return e.Number() == vb::OutOfMemory;
+    } catch (...) {
+        return false;
+    }
+}
+
 void AppendTrail(Error& e, std::string_view procedure, long line, TrailForm form) {
     std::string s = e.Source();
     s += form == TrailForm::BlankBeforeIn ? "\r\n in " : "\r\nin ";

@@ -1,6 +1,5 @@
 #include "qel/trail.h"
 
-#include <new>
 #include <utility>
 
 namespace qel {
@@ -40,17 +39,9 @@ bool OutOfMemoryHeld::Note(const Error& error) noexcept {
 }
 
 bool OutOfMemoryHeld::NoteCaught() noexcept {
-    if (!g_held) return false;
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        g_held->met_ = true;
-        return true;
-    } catch (const Error& error) {
-        return Note(error);
-    } catch (...) {
-        return false;
-    }
+    if (!g_held || !OutOfMemoryInFlight()) return false;
+    g_held->met_ = true;
+    return true;
 }
 
 } // namespace qel

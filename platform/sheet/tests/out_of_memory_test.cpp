@@ -3,7 +3,8 @@
 // inserted or deleted whole or not at all (the line maps, the cells and
 // texts, the line attributes and the sums of line sizes read as before); a
 // new workbook or worksheet is made whole or not at all; and a calculation
-// stopped partway leaves the next one to finish it. Cells written under an
+// stopped partway leaves the next one to finish it as one from scratch would,
+// memory running out in a function being no value. Cells written under an
 // edit's record that run out of memory partway are given back whole by the
 // record.
 #include "book.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <ostream>
@@ -220,6 +222,30 @@ TEST_P(Additions, AreMadeWholeOrNotAtAllWhenMemoryRunsOut) {
 INSTANTIATE_TEST_SUITE_P(Books, Additions, ::testing::ValuesIn(kAdditions),
                          [](const ::testing::TestParamInfo<Addition>& i) { return std::string(i.param.name); });
 
+// How many allocations the calculation of a workbook `make` made takes.
+template <class Make> long CalculationAllocations(Make make) {
+    sheettest::Book b;
+    make(b);
+    AllocationCount counting;
+    b.app.Calculate();
+    return counting.Counted();
+}
+
+// Calculates with the nth allocation failing; whether memory ran out (as
+// std::bad_alloc, or the error 7 code made of it).
+bool CalculationRanOut(sheettest::Book& b, long n) {
+    try {
+        AllocationCount failing(n);
+        b.app.Calculate();
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), qel::vb::OutOfMemory) << e.Description();
+        return true;
+    }
+    return false;
+}
+
 // A chain of formulas over a column, a total and a volatile one, calculated
 // after a change in manual mode with memory running out at each allocation
 // of the calculation in turn: the next Calculate gives every value.
@@ -237,29 +263,14 @@ TEST(Calculation, StoppedByMemoryRunningOutIsFinishedByTheNext) {
     };
     // B r is r (r + 1) / 2 + 100 with A1 at 101; C1 twice their sum.
     const qelxl::Variant last(920.0), total(2 * (40.0 * 41 * 42 / 6 + 100 * 40));
-    long count = 0;
-    {
-        sheettest::Book b;
-        make(b);
-        AllocationCount counting;
-        b.app.Calculate();
-        count = counting.Counted();
-    }
+    const long count = CalculationAllocations(make);
     ASSERT_GT(count, 0);
     long stopped = 0;
     for (long n = 1; n <= count; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
         sheettest::Book b;
         make(b);
-        try {
-            AllocationCount failing(n);
-            b.app.Calculate();
-        } catch (const std::bad_alloc&) {
-            ++stopped;
-        } catch (const qel::Error& e) {
-            ++stopped;
-            EXPECT_EQ(e.Number(), qel::vb::OutOfMemory) << e.Description();
-        }
+        stopped += CalculationRanOut(b, n);
         b.app.Calculate();
         EXPECT_EQ(b.ws.Range("B40").Value(), last);
         EXPECT_EQ(b.ws.Range("C1").Value(), total);
@@ -267,6 +278,158 @@ TEST(Calculation, StoppedByMemoryRunningOutIsFinishedByTheNext) {
     }
     EXPECT_GT(stopped, 0) << "memory never ran out inside the calculation";
 }
+
+// Workbooks whose calculation memory runs out in, each made in manual mode
+// (`make`) and then given what leaves formulas due (`change`).
+struct Workload {
+    const char* name;
+    std::function<void(sheettest::Book&)> make, change;
+};
+
+std::string Row(long r) {
+    return std::to_string(r);
+}
+
+constexpr long kLoadRows = 16;
+
+void Inputs(sheettest::Book& b, double offset) {
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    for (long r = 1; r <= kLoadRows; ++r) {
+        b.ws.Cells(r, 1).SetValue(offset + static_cast<double>(r % 7) * 1.5);
+        b.ws.Cells(r, 6).SetValue(qelxl::Variant("key " + std::to_string(100 + r)));
+    }
+}
+
+// Formulas that read the formulas below them, so that the calculation meets
+// each before those it waits for; long texts, sums and products over them.
+void BottomUp(sheettest::Book& b) {
+    for (long r = kLoadRows; r >= 1; --r) {
+        b.ws.Cells(r, 2).SetFormula(r == kLoadRows ? "=A" + Row(r) : "=B" + Row(r + 1) + "+A" + Row(r));
+        b.ws.Cells(r, 3).SetFormula("=IF(B" + Row(r) + ">20,\"a total past twenty: \"&B" + Row(r) + ",B" + Row(r) +
+                                    ")");
+    }
+    b.ws.Range("D1").SetFormula("=SUMPRODUCT(A1:A16,B1:B16)/1000");
+    b.ws.Range("D2").SetFormula("=SUM(B1:B16)+COUNTIF(C1:C16,\"a total*\")");
+    b.other.Range("A1").SetFormula("=Sheet1!D1*2+Sheet1!B1");
+}
+
+const Workload kWorkloads[] = {
+    {"FormulasWaitingForThoseTheyRead", [](sheettest::Book& b) { Inputs(b, 1); }, BottomUp},
+    {"InputsChangedUnderThem",
+     [](sheettest::Book& b) {
+         Inputs(b, 1);
+         BottomUp(b);
+         b.ws.Range("E1").SetFormula("=VLOOKUP(\"key 105\",F1:G16,2,FALSE)");
+         b.ws.Range("E2").SetFormula("=MATCH(\"key 110\",F1:F16,0)+SUMIFS(A1:A16,F1:F16,\">key 108\")");
+         b.ws.Range("E3").SetFormula("=TEXTJOIN(\", \",TRUE,F1:F5)&\" end\"");
+         b.ws.Range("E4").SetFormula("=INDEX(B1:B16,MATCH(MAX(B1:B16),B1:B16,0))");
+         b.ws.Range("H1:H3").SetFormulaArray("=A1:A3*B1:B3");
+         for (long r = 1; r <= kLoadRows; ++r)
+             b.ws.Cells(r, 7).SetFormula("=SUM(A$1:A" + Row(r) + ")");
+         b.app.Calculate();
+     },
+     [](sheettest::Book& b) {
+         for (long r = 1; r <= kLoadRows; r += 3)
+             b.ws.Cells(r, 1).SetValue(static_cast<double>(r) * 2.25);
+     }},
+    {"CirclesAmongThem",
+     [](sheettest::Book& b) { Inputs(b, 3); },
+     [](sheettest::Book& b) {
+         // The circle first, the formulas calculated after it allocating.
+         b.ws.Range("E1").SetFormula("=E2+B1+NOW()*0");
+         b.ws.Range("E2").SetFormula("=E3*2");
+         b.ws.Range("E3").SetFormula("=E1-1");
+         BottomUp(b);
+         b.ws.Range("E4").SetFormula("=E1+D1");
+     }},
+};
+
+void PrintTo(const Workload& w, std::ostream* out) {
+    *out << w.name;
+}
+
+// Every cell of both sheets the workloads use, with `see` given each.
+template <class See> void EachCell(sheettest::Book& b, See see) {
+    for (qelxl::Worksheet* ws : {&b.ws, &b.other})
+        for (long r = 1; r <= kLoadRows; ++r)
+            for (long c = 1; c <= 8; ++c)
+                see(*ws, r, c);
+}
+
+// Every value of both sheets, typed.
+std::vector<std::string> ValuesOf(sheettest::Book& b) {
+    std::vector<std::string> out;
+    EachCell(b, [&](qelxl::Worksheet& ws, long r, long c) {
+        out.push_back(ws.GetName() + "!" + ws.Cells(r, c).Address(false, false) + " " +
+                      sheettest::Typed(ws.Cells(r, c).Value()));
+    });
+    return out;
+}
+
+// The cells whose values differ from `before` that the calculation step did not tell.
+std::vector<std::string> Untold(sheettest::Book& b, const std::vector<std::string>& before,
+                                const qelxl::CellChanges& told) {
+    std::vector<std::string> out;
+    const std::vector<std::string> now = ValuesOf(b);
+    size_t k = 0;
+    EachCell(b, [&](qelxl::Worksheet& ws, long r, long c) {
+        const bool listed = std::find(told.cells.begin(), told.cells.end(),
+                                      qelxl::CellChanges::Cell{&ws, r, c}) != told.cells.end();
+        if (now[k] != before[k] && !told.everything && !listed) out.push_back(now[k]);
+        ++k;
+    });
+    return out;
+}
+
+class StoppedCalculation : public ::testing::TestWithParam<Workload> {};
+
+// Memory running out at each allocation of a calculation in turn: the
+// calculation stops with the error, each cell left with its value before or
+// its new one, or gives every value as it is, never a value of its own (an
+// error in a cell); and the next calculation gives what a calculation from
+// scratch gives, the calculation step telling every cell the two changed.
+TEST_P(StoppedCalculation, LeavesTheNextToGiveWhatOneFromScratchGives) {
+    const Workload& w = GetParam();
+    const auto make = [&w](sheettest::Book& b) {
+        w.make(b);
+        w.change(b);
+    };
+    std::vector<std::string> scratch;
+    {
+        sheettest::Book b;
+        make(b);
+        b.app.CalculateFull();
+        scratch = ValuesOf(b);
+    }
+    const long count = CalculationAllocations(make);
+    ASSERT_GT(count, 0);
+    long stopped = 0;
+    for (long n = 1; n <= count; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        sheettest::Book b;
+        make(b);
+        (void)b.app.CalculateStep();
+        const std::vector<std::string> before = ValuesOf(b);
+        const bool ranOut = CalculationRanOut(b, n);
+        stopped += ranOut;
+        if (!ranOut) {
+            EXPECT_EQ(ValuesOf(b), scratch) << "the calculation went on past memory running out";
+        } else {
+            // Stopped, each cell shows its value before or its new one, nothing between.
+            const std::vector<std::string> now = ValuesOf(b);
+            for (size_t k = 0; k < now.size(); ++k)
+                EXPECT_TRUE(now[k] == before[k] || now[k] == scratch[k]) << now[k] << " for " << scratch[k];
+        }
+        b.app.Calculate();
+        EXPECT_EQ(ValuesOf(b), scratch);
+        EXPECT_EQ(Untold(b, before, b.app.CalculateStep()), std::vector<std::string>{});
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(stopped, 0) << "memory never ran out inside the calculation";
+}
+
+INSTANTIATE_TEST_SUITE_P(Workloads, StoppedCalculation, ::testing::ValuesIn(kWorkloads),
+                         [](const ::testing::TestParamInfo<Workload>& i) { return std::string(i.param.name); });
 
 // The cells of both sheets as formulas and values.
 std::vector<std::string> CellsOf(sheettest::Book& b) {

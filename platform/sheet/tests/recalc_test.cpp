@@ -1,5 +1,6 @@
 // Recalculation: dependency order, calculation modes, circles, names and sheets.
 #include "book.h"
+#include "engine.h"
 
 #include "qel/sheet/fileaccess.h"
 
@@ -365,6 +366,21 @@ TEST(SheetRecalc, MonteCarloStyleLoopStaysConsistent) {
         double b1 = x * y + z, b2 = b1 * b1 - x, b3 = (b2 > 10 ? b2 : -b2) + x + y + z;
         ASSERT_DOUBLE_EQ(b.ws.Range("B3").Value().AsDouble(), b3) << i;
     }
+}
+
+// What one formula's evaluation builds (the areas of a union among them) is
+// let go before the next: a model calculated again and again holds no more
+// after a thousand calculations than after one.
+TEST(SheetRecalc, AnEvaluationKeepsNothingForTheNext) {
+    Book b;
+    b.ws.Range("B1").SetFormula("=SUM((A1,A2:A3))+AREAS((A1,C1:C2))");
+    for (int k = 1; k <= 1000; ++k) {
+        b.ws.Range("A1").SetValue(static_cast<double>(k));
+        ASSERT_EQ(b.ws.Range("B1").Value(), Variant(k + 2.0));
+    }
+    const auto& evaluation = b.book.GetEngine().evalCtx;
+    ASSERT_TRUE(evaluation);
+    EXPECT_LE(evaluation->unions.size(), 2U);
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "qel/sheet/useractions.h"
 
 #include "qel/error.h"
+#include "qel/trail.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,7 @@ struct EventRecorder : ApplicationEvents {
     std::vector<std::string> seen;
     bool cancelRightClick = false;
     bool fail = false;
+    bool runOut = false; // of memory
     void SheetActivate(Worksheet& ws) override { Note("activate " + ws.GetName()); }
     void SheetChange(Worksheet& ws, const Range& target) override {
         Note("change " + ws.GetName() + "!" + target.Address(false, false));
@@ -169,6 +172,7 @@ struct EventRecorder : ApplicationEvents {
     void Note(const std::string& what) {
         seen.push_back(what);
         if (fail) qel::Raise(5, "handler", "broken handler");
+        if (runOut) throw std::bad_alloc();
     }
 };
 
@@ -237,6 +241,30 @@ TEST(Events, AHandlersErrorNeverBreaksTheAction) {
     EXPECT_EQ(second.seen, (std::vector<std::string>{"change Sheet1!A1", "activate Sheet2"}));
     app.RemoveEventHandler(&broken);
     app.RemoveEventHandler(&second);
+}
+
+// A handler's error is dropped, but memory running out in it is noted for
+// whoever holds it (a command running code as one edit, which gives back what
+// the code wrote): the action still goes on, and so do the other handlers.
+TEST(Events, AHandlerRunningOutOfMemoryIsNotedWhereHeld) {
+    for (const bool runOut : {false, true}) {
+        SCOPED_TRACE(runOut ? "out of memory" : "an error");
+        Application app;
+        Workbook& book = app.Workbooks().Add();
+        Worksheet& ws = book.Worksheets().Item(1L);
+        EventRecorder failing, second;
+        (runOut ? failing.runOut : failing.fail) = true;
+        app.AddEventHandler(&failing);
+        app.AddEventHandler(&second);
+        UserActions user(app);
+        const qel::OutOfMemoryHeld held;
+        EXPECT_EQ(user.Type(ws.Range("A1"), "7"), EntryResult::Accepted);
+        EXPECT_EQ(ws.Range("A1").Value(), Variant(7.0));
+        EXPECT_EQ(second.seen, (std::vector<std::string>{"change Sheet1!A1"}));
+        EXPECT_EQ(held.Met(), runOut);
+        app.RemoveEventHandler(&failing);
+        app.RemoveEventHandler(&second);
+    }
 }
 
 // A handler that, on its event, removes and destroys the one after it (as an

@@ -92,6 +92,10 @@ std::string RuntimeErrorText(long number);
 // else becomes 5 with the exception's text.
 Error CurrentError(std::string_view sourceIfUnknown = {});
 
+// Whether the exception in flight (call only inside a catch block) is memory
+// running out: std::bad_alloc, or the Error 7 a procedure's trail made of it.
+bool OutOfMemoryInFlight() noexcept;
+
 // The text of one line of the error trail, added to the error's source: a line
 // break (CR LF), "in ", the full procedure name, a blank, "at line " and the
 // line number. A few procedures put a blank before "in". Procedures add it

@@ -6,6 +6,8 @@
 #include "values/decimal.h"
 #include "values/textutil.h"
 
+#include "qel/error.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -448,12 +450,15 @@ bool LiftOver(bool arrayContext, const Val& v) {
     return v.k == K::Arr || (arrayContext && IsBlock(v));
 }
 
-// Calls a function; nothing it raises leaves the cell, and no infinity or NaN reaches it.
+// Calls a function; what it raises is #NUM! in the cell, and no infinity or
+// NaN reaches it. Memory running out is no result: it stops the calculation,
+// which leaves the formula to the next one.
 [[gnu::always_inline]] inline Val CallSafely(Ctx& c, const FuncInfo& fi, Val* args, int n) {
     Val r;
     try {
         r = fi.fn(c, args, n);
     } catch (const std::exception&) {
+        if (qel::OutOfMemoryInFlight()) throw;
         return Val::Err(xlErrNum);
     }
     if (r.k == K::Num && !std::isfinite(r.n)) return Val::Err(xlErrNum);

@@ -8,6 +8,7 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 
@@ -58,18 +59,16 @@ MacroName Split(std::string_view text) {
 }
 
 // Runs handlers one after another; a handler's failure must not stop the
-// action that raised the event, nor the other handlers. A handler may remove
-// itself or another (and destroy it) meanwhile: the list is walked on a copy
-// and a handler no longer registered is skipped.
+// action that raised the event, nor the other handlers. A handler reports its
+// own errors; memory running out is noted where it is held (ResumeNext), so
+// that code run as one edit is given back. A handler may remove itself or
+// another (and destroy it) meanwhile: the list is walked on a copy and a
+// handler no longer registered is skipped.
 template <class F> void Notify(const std::vector<ApplicationEvents*>& handlers, F&& call) {
     const std::vector<ApplicationEvents*> copy = handlers;
     for (ApplicationEvents* h : copy) {
         if (std::find(handlers.begin(), handlers.end(), h) == handlers.end()) continue;
-        try {
-            call(*h);
-        } catch (...) {
-            // A handler reports its own errors; the event goes on to the rest.
-        }
+        qel::ResumeNext([&] { call(*h); });
     }
 }
 

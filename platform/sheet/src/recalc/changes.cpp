@@ -31,12 +31,16 @@ Variant ResultOf(VT type, double num, const std::string& text) {
     }
 }
 
+void Fill(RecalcState::ChangeLog& log) {
+    log.full = true;
+    log.entries.clear();
+    log.entries.shrink_to_fit();
+}
+
 bool Push(RecalcState::ChangeLog& log, int sheet, long prow, long pcol, Variant before) {
     if (log.full) return false;
     if (log.entries.size() >= kChangeLogLimit) {
-        log.full = true;
-        log.entries.clear();
-        log.entries.shrink_to_fit();
+        Fill(log);
         return false;
     }
     log.entries.push_back({sheet, static_cast<int32_t>(prow), static_cast<int32_t>(pcol), std::move(before)});
@@ -53,9 +57,11 @@ void RecalcState::NoteCells(size_t cells) {
     // Each would be one entry more, and the first past the limit fills the
     // log: the step's changes are everything either way.
     if (changeLog.full || changeLog.entries.size() + cells <= kChangeLogLimit) return;
-    changeLog.full = true;
-    changeLog.entries.clear();
-    changeLog.entries.shrink_to_fit();
+    Fill(changeLog);
+}
+
+void RecalcState::NoteEverything() {
+    if (!changeLog.full) Fill(changeLog);
 }
 
 void RecalcState::NoteFormula(const FormulaRec& r) {

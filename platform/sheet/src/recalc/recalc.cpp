@@ -96,6 +96,7 @@ bool RecalcState::Evaluate(int fid, bool pull) {
     c.ClearArrays();
     c.stack.clear();
     c.blockers.clear();
+    c.unions.clear();
     c.sheet = r.store->id;
     c.rec = &r;
     c.pull = pull;
@@ -130,6 +131,10 @@ bool RecalcState::Evaluate(int fid, bool pull) {
         return false;
     }
     blockers.clear();
+    // A text result is copied before the record changes: memory running out
+    // here leaves the formula as it was, to be calculated again.
+    std::string text;
+    if (v.k == K::Str) text = c.S(v);
     const VT oldType = r.vtype;
     const double oldNum = r.vnum;
     std::string oldText;
@@ -145,7 +150,7 @@ bool RecalcState::Evaluate(int fid, bool pull) {
         r.vtype = VT::Error, r.vnum = v.n;
         break;
     case K::Str:
-        r.vtype = VT::Text, r.vtext = c.S(v);
+        r.vtype = VT::Text, r.vtext.swap(text);
         break;
     default:
         r.vtype = VT::Number, r.vnum = 0;
@@ -195,12 +200,23 @@ void RecalcState::RunOne(int fid) {
         const int closing = blockers.front();
         const Place at = Where(f[g]);
         circles.push_back({f[g].store->id, {at.row, at.col}});
+        // What the circle's cells need is taken before the first of them
+        // changes: memory running out leaves them all waiting, as they were,
+        // not some shown as on a circle and the rest calculated from them.
+        size_t members = 0;
+        for (size_t k = work.size(); k-- > 0;) {
+            const int h = work[k];
+            if (!f[h].onStack) continue;
+            ++members;
+            if (!changeLog.full) NoteFormula(f[h]);
+            if (h == closing) break;
+        }
+        circularRecs.reserve(circularRecs.size() + members);
         for (;;) {
             int h = work.back();
             work.pop_back();
             FormulaRec& rh = f[h];
             if (!rh.onStack) continue;
-            if (!changeLog.full) NoteFormula(rh);
             rh.vtype = VT::Number, rh.vnum = 0;
             rh.vtext.clear();
             rh.state = 0;
@@ -225,15 +241,25 @@ constexpr size_t kOrderCacheMaxEntries = 256;
 void RecalcState::Recalc(const SheetStore* only) {
     if (calculating) return;
     SettleRowsShown();
-    // A calculation that runs out of memory stops where it stands: what it
-    // did not reach stays dirty (the changed cells pending, the volatile
-    // formulas due) for the next one, which can start.
+    // A calculation that runs out of memory (or meets any other exception)
+    // stops where it stands: what it did not reach stays dirty (the changed
+    // cells pending, the volatile formulas due) for the next one, which
+    // starts as from scratch: no formula left waiting on the chain, where it
+    // would be taken for a circle, nor marked as on one. A result it stored
+    // may have missed the change log, so the step counts every cell.
     qel::ScopeExit stopped([this, due = volatilesDue] {
         calculating = false;
         criteria.live = false;
         criteria.Drop();
         if (evalCtx) evalCtx->DropRoom();
         volatilesDue = volatilesDue || due;
+        for (int g : workStack)
+            f[g].onStack = false;
+        workStack.clear();
+        for (int g : circularRecs)
+            f[g].circular = false;
+        circularRecs.clear();
+        NoteEverything();
     });
     calculating = true;
     criteria.Drop();

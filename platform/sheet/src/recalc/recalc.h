@@ -167,6 +167,8 @@ struct RecalcState : EvalEnv {
     // `cells` cells are noted next, one after another: a log they would take
     // past its limit counts every cell at once, before they are noted.
     void NoteCells(size_t cells);
+    // Every cell counts as changed this step.
+    void NoteEverything();
     void NoteFormula(const FormulaRec& r);
     void NoteResult(const FormulaRec& r, VT type, double num, const std::string& text);
     // Appends the cells whose values differ from those before, by sheet id
