@@ -6,6 +6,8 @@
 #include "values/decimal.h"
 #include "values/textutil.h"
 
+#include "qel/sheet/numfmt.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -193,7 +195,7 @@ Val ToText(Ctx& c, const Val& in) {
     Val v = c.Scalar(in);
     switch (v.k) {
     case K::Num:
-        return c.Str(FormatNumber(v.n));
+        return c.Str(GeneralText(v.n));
     case K::Bool:
         return c.Str(v.n != 0 ? "TRUE" : "FALSE");
     case K::Empty:

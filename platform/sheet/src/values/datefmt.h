@@ -13,6 +13,14 @@ namespace qelxl::detail {
 // system; calendar parts do.
 std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904 = false);
 
+// What one format section writes: dates or times (date codes), a number (digit
+// placeholders, General, an exponent), a text (@). A section mixing date codes
+// and digits is no format.
+struct SectionUse {
+    bool dates = false, digits = false, text = false;
+};
+SectionUse UseOfSection(std::string_view section);
+
 // Whether one format section writes a date and the time of day.
 void DatePartsOfSection(std::string_view section, bool& date, bool& time);
 

@@ -93,10 +93,6 @@ std::optional<int> ErrorFromText(std::string_view text) {
     return std::nullopt;
 }
 
-std::string FormatNumber(double d) {
-    return qel::NumberToString(d);
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)

@@ -27,10 +27,20 @@ std::optional<std::string> FormatTextValue(const qel::Variant& value, std::strin
 // byte; nullopt when it names none.
 std::optional<long> FormatColor(const qel::Variant& value, std::string_view format);
 
-// A number in the General format as a standard-width cell shows it: ten digits
-// (counting a leading 0 before the point), switching to
-// scientific notation for very large or very small magnitudes.
-std::string FormatGeneral(double value);
+// The General text of a number. Without a width, as a formula turns a number
+// into text: 15 significant digits, in decimal form while they stay within 15
+// places either side of the point ("0.00001", "123456789012345"), else in
+// exponent form ("1E+15", "3.33333333333333E-05"). With a width, as a cell
+// that many characters wide shows it, the sign aside: the decimal form when it
+// fits whole, else the decimal or exponent form cut to the width, whichever
+// keeps more of the number's digits ("0.333333333", "1.23457E+11"); empty when
+// not one digit fits.
+inline constexpr int kNoWidth = 0;
+std::string GeneralText(double value, int width = kNoWidth);
+
+// The most characters a number shows in the General format, however wide its
+// cell.
+inline constexpr int kGeneralCellWidth = 11;
 
 // The calendar parts the first section of `format` (the one for positive
 // numbers) writes: the date (a year, month or day code) and the time of day

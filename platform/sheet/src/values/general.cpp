@@ -1,0 +1,125 @@
+// The General text of a number, as a formula turns it into text and as a
+// cell of a given width shows it.
+#include "qel/sheet/numfmt.h"
+
+#include "values/decimal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace qelxl {
+namespace {
+
+// Significant digits at 0.d1d2... x 10^exp10 written out in decimal form.
+std::string DecimalForm(const std::string& digits, int exp10) {
+    const size_t n = digits.size();
+    if (exp10 <= 0) return "0." + std::string(static_cast<size_t>(-exp10), '0') + digits;
+    const size_t whole = static_cast<size_t>(exp10);
+    if (n <= whole) return digits + std::string(whole - n, '0');
+    return digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+std::string ExponentText(int exp) {
+    const int a = std::abs(exp);
+    return std::string(exp < 0 ? "E-" : "E+") + (a < 10 ? "0" : "") + std::to_string(a);
+}
+
+// Significant digits at d1.d2d3... x 10^exp written out in exponent form.
+std::string ExponentForm(const std::string& digits, int exp) {
+    std::string s(1, digits[0]);
+    if (digits.size() > 1) s += "." + digits.substr(1);
+    return s + ExponentText(exp);
+}
+
+// The first `n` significant digits, rounded half away from zero: a carry past
+// the first ("99" to one digit) moves the exponent. Trailing zeros go.
+void RoundDigits(std::string& digits, int& exp, size_t n) {
+    if (digits.size() > n) {
+        const bool up = digits[n] >= '5';
+        digits.resize(n);
+        if (up) {
+            size_t i = n;
+            while (i > 0 && digits[i - 1] == '9')
+                digits[--i] = '0';
+            if (i > 0) {
+                ++digits[i - 1];
+            } else {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                ++exp;
+            }
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+}
+
+// The decimal form rounded to as many places as `width` leaves, and how many
+// of the number's significant digits it keeps; empty when its whole part does
+// not fit or no digit of the number is left.
+std::string RoundedDecimal(double a, int exp10, int width, int& kept) {
+    kept = 0;
+    const int wholeLen = std::max(exp10, 1);
+    if (wholeLen > width) return {};
+    for (int places = std::max(0, width - wholeLen - 1);; --places) {
+        std::string ip, fp;
+        detail::FixedDigits(a, places, ip, fp);
+        const size_t len = std::max<size_t>(ip.size(), 1) + (places > 0 ? 1 + fp.size() : 0);
+        if (len <= static_cast<size_t>(width)) {
+            kept = exp10 + places;
+            if (kept < 1) return {};
+            while (!fp.empty() && fp.back() == '0')
+                fp.pop_back();
+            return (ip.empty() ? "0" : ip) + (fp.empty() ? "" : "." + fp);
+        }
+        if (places == 0) return {}; // rounding up added a digit the width has no room for
+    }
+}
+
+// The exponent form with as many digits as `width` leaves (at most the
+// number's own), and how many it keeps; empty when not even one fits.
+std::string RoundedExponent(const detail::DecimalDigits& d, int width, int& kept) {
+    kept = 0;
+    for (int m = std::min<int>(15, width - 2); m >= 1; --m) {
+        std::string digits = d.digits;
+        int exp = d.exp10 - 1;
+        RoundDigits(digits, exp, static_cast<size_t>(m));
+        const std::string s = ExponentForm(digits, exp);
+        if (s.size() <= static_cast<size_t>(width)) {
+            kept = std::min<int>(m, static_cast<int>(d.digits.size()));
+            return s;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string GeneralText(double value, int width) {
+    if (value == 0) return "0";
+    if (!std::isfinite(value)) return "#NUM!";
+    const std::string sign = value < 0 ? "-" : "";
+    const detail::DecimalDigits d = detail::SignificantDigits(value);
+    const int n = static_cast<int>(d.digits.size()), e = d.exp10;
+    if (width == kNoWidth) {
+        // Decimal while the digits stay within 15 places either side of the
+        // point: 0.000000000000001 and 123456789012345, not 1E+15 or
+        // 0.0000333333333333333.
+        const int places = e > 0 ? std::max(e, n) : n - e;
+        return sign + (places <= 15 ? DecimalForm(d.digits, e) : ExponentForm(d.digits, e - 1));
+    }
+    const int whole = e > 0 ? (n > e ? n + 1 : e) : 2 - e + n;
+    if (whole <= width) return sign + DecimalForm(d.digits, e);
+    // Too long: the form that keeps more of the number's digits, the decimal
+    // one when they keep as many.
+    int decimalKept = 0, exponentKept = 0;
+    const std::string decimal = RoundedDecimal(std::fabs(value), e, width, decimalKept);
+    const std::string exponent = RoundedExponent(d, width, exponentKept);
+    if (!decimal.empty() && decimalKept >= exponentKept) return sign + decimal;
+    if (!exponent.empty()) return sign + exponent;
+    return {};
+}
+
+} // namespace qelxl
