@@ -59,36 +59,41 @@ void RoundDigits(std::string& digits, int& exp, size_t n) {
 // The decimal form rounded to as many places as `width` leaves, and how many
 // of the number's significant digits it keeps; empty when its whole part does
 // not fit or no digit of the number is left.
-std::string RoundedDecimal(double a, int exp10, int width, int& kept) {
+std::string RoundedDecimal(const detail::DecimalDigits& d, int width, int& kept) {
     kept = 0;
-    const int wholeLen = std::max(exp10, 1);
+    const int wholeLen = std::max(d.exp10, 1);
     if (wholeLen > width) return {};
-    for (int places = std::max(0, width - wholeLen - 1);; --places) {
-        std::string ip, fp;
-        detail::FixedDigits(a, places, ip, fp);
-        const size_t len = std::max<size_t>(ip.size(), 1) + (places > 0 ? 1 + fp.size() : 0);
-        if (len <= static_cast<size_t>(width)) {
-            kept = exp10 + places;
-            if (kept < 1) return {};
-            while (!fp.empty() && fp.back() == '0')
-                fp.pop_back();
-            return (ip.empty() ? "0" : ip) + (fp.empty() ? "" : "." + fp);
+    for (int places = std::max(0, width - wholeLen - 1); d.exp10 + places >= 1; --places) {
+        std::string digits = d.digits;
+        int exp10 = d.exp10;
+        RoundDigits(digits, exp10, static_cast<size_t>(d.exp10 + places));
+        std::string s = DecimalForm(digits, exp10);
+        // Rounding up may have added a whole digit: one place fewer then.
+        if (s.size() <= static_cast<size_t>(width)) {
+            kept = d.exp10 + places;
+            return s;
         }
-        if (places == 0) return {}; // rounding up added a digit the width has no room for
+        if (places == 0) break;
     }
+    return {};
 }
 
 // The exponent form with as many digits as `width` leaves (at most the
 // number's own), and how many it keeps; empty when not even one fits.
 std::string RoundedExponent(const detail::DecimalDigits& d, int width, int& kept) {
     kept = 0;
-    for (int m = std::min<int>(15, width - 2); m >= 1; --m) {
+    const int n = static_cast<int>(d.digits.size());
+    const int room = width - static_cast<int>(ExponentText(d.exp10 - 1).size());
+    if (room < 1) return {};
+    // One digit alone, or a point and more; a carry into a longer exponent
+    // ("9.99E+99" to 1E+100) leaves room for a digit fewer.
+    for (int m = room >= 3 ? std::min(n, room - 1) : 1; m >= 1; --m) {
         std::string digits = d.digits;
         int exp = d.exp10 - 1;
         RoundDigits(digits, exp, static_cast<size_t>(m));
-        const std::string s = ExponentForm(digits, exp);
+        std::string s = ExponentForm(digits, exp);
         if (s.size() <= static_cast<size_t>(width)) {
-            kept = std::min<int>(m, static_cast<int>(d.digits.size()));
+            kept = m;
             return s;
         }
     }
@@ -100,6 +105,13 @@ std::string RoundedExponent(const detail::DecimalDigits& d, int width, int& kept
 std::string GeneralText(double value, int width) {
     if (value == 0) return "0";
     if (!std::isfinite(value)) return "#NUM!";
+    // A whole number that fits shows its digits: the common case, without
+    // working out its decimal digits.
+    const double a = std::fabs(value);
+    if (a < 1e15 && a == std::floor(a)) {
+        std::string digits = std::to_string(static_cast<long long>(value));
+        if (width == kNoWidth || digits.size() <= static_cast<size_t>(width) + (value < 0 ? 1 : 0)) return digits;
+    }
     const std::string sign = value < 0 ? "-" : "";
     const detail::DecimalDigits d = detail::SignificantDigits(value);
     const int n = static_cast<int>(d.digits.size()), e = d.exp10;
@@ -115,7 +127,7 @@ std::string GeneralText(double value, int width) {
     // Too long: the form that keeps more of the number's digits, the decimal
     // one when they keep as many.
     int decimalKept = 0, exponentKept = 0;
-    const std::string decimal = RoundedDecimal(std::fabs(value), e, width, decimalKept);
+    const std::string decimal = RoundedDecimal(d, width, decimalKept);
     const std::string exponent = RoundedExponent(d, width, exponentKept);
     if (!decimal.empty() && decimalKept >= exponentKept) return sign + decimal;
     if (!exponent.empty()) return sign + exponent;

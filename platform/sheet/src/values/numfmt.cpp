@@ -29,7 +29,11 @@ std::string Upper(std::string_view s) {
 }
 
 bool IsGeneral(std::string_view format) {
-    return format.empty() || (format.size() == 7 && Upper(format) == "GENERAL");
+    if (format.empty()) return true;
+    if (format.size() != 7) return false;
+    for (size_t i = 0; i < 7; ++i)
+        if (std::toupper(static_cast<unsigned char>(format[i])) != "GENERAL"[i]) return false;
+    return true;
 }
 
 std::vector<std::string> SplitSections(std::string_view f) {
