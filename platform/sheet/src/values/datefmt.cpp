@@ -3,6 +3,7 @@
 #include "qel/sheet/datetime.h"
 #include "values/decimal.h"
 #include "values/recent_sections.h"
+#include "values/values.h"
 
 #include <array>
 #include <cctype>
@@ -24,15 +25,6 @@ struct DateCode {
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-bool StartsNoCase(std::string_view s, size_t i, std::string_view w) {
-    if (s.size() - i < w.size()) return false;
-    for (size_t k = 0; k < w.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) !=
-            std::toupper(static_cast<unsigned char>(w[k])))
-            return false;
-    return true;
-}
 
 // The section's date and time codes, with literals between; `use` says
 // whether it writes dates or times, digits of a number, or a text.

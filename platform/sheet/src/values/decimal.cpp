@@ -35,6 +35,16 @@ DecimalDigits SignificantDigits(double x) {
     return d;
 }
 
+void AddOneInLastPlace(std::string& digits) {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9')
+        digits[--i] = '0';
+    if (i > 0)
+        ++digits[i - 1];
+    else
+        digits.insert(digits.begin(), '1');
+}
+
 void FixedDigits(double x, int places, std::string& intPart, std::string& fracPart) {
     const DecimalDigits d = SignificantDigits(x);
     int intLen = std::max(d.exp10, 0);
@@ -46,15 +56,9 @@ void FixedDigits(double x, int places, std::string& intPart, std::string& fracPa
     const bool roundUp = all[want - 1] >= '5';
     all.resize(want - 1);
     if (roundUp) {
-        size_t i = all.size();
-        while (i > 0 && all[i - 1] == '9')
-            all[--i] = '0';
-        if (i > 0) {
-            ++all[i - 1];
-        } else {
-            all.insert(all.begin(), '1');
-            ++intLen;
-        }
+        const size_t before = all.size();
+        AddOneInLastPlace(all);
+        if (all.size() > before) ++intLen;
     }
     intPart = all.substr(0, static_cast<size_t>(intLen));
     fracPart = all.substr(static_cast<size_t>(intLen));
@@ -117,15 +121,7 @@ double RoundDecimal(double x, double digitsArg, RoundMode mode) {
     bool up = mode == RoundMode::Up ? rest.find_first_not_of('0') != std::string::npos
                                     : mode == RoundMode::HalfAway && rest[0] >= '5';
     long exp = e - keep + 1;
-    if (up) {
-        long i = keep - 1;
-        while (i >= 0 && kept[static_cast<size_t>(i)] == '9')
-            kept[static_cast<size_t>(i--)] = '0';
-        if (i >= 0)
-            ++kept[static_cast<size_t>(i)];
-        else
-            kept.insert(kept.begin(), '1');
-    }
+    if (up) AddOneInLastPlace(kept);
     return FromDigits(kept, exp, neg);
 }
 

@@ -17,6 +17,10 @@ struct DecimalDigits {
 };
 DecimalDigits SignificantDigits(double x);
 
+// Adds one in the last place of a string of digits; a carry past the first
+// puts a 1 before it ("999" becomes "1000").
+void AddOneInLastPlace(std::string& digits);
+
 // The integer and fraction digits of |x| rounded half away from zero to
 // `places` decimals, the rounding decided on its 15 significant digits; the
 // integer part without leading zeros (empty below 1).

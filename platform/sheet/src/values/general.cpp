@@ -39,17 +39,10 @@ void RoundDigits(std::string& digits, int& exp, size_t n) {
     if (digits.size() > n) {
         const bool up = digits[n] >= '5';
         digits.resize(n);
-        if (up) {
-            size_t i = n;
-            while (i > 0 && digits[i - 1] == '9')
-                digits[--i] = '0';
-            if (i > 0) {
-                ++digits[i - 1];
-            } else {
-                digits.insert(digits.begin(), '1');
-                digits.pop_back();
-                ++exp;
-            }
+        if (up) detail::AddOneInLastPlace(digits);
+        if (digits.size() > n) {
+            digits.pop_back();
+            ++exp;
         }
     }
     while (digits.size() > 1 && digits.back() == '0')
@@ -110,7 +103,8 @@ std::string GeneralText(double value, int width) {
     const double a = std::fabs(value);
     if (a < 1e15 && a == std::floor(a)) {
         std::string digits = std::to_string(static_cast<long long>(value));
-        if (width == kNoWidth || digits.size() <= static_cast<size_t>(width) + (value < 0 ? 1 : 0)) return digits;
+        if (width == kNoWidth || digits.size() <= static_cast<size_t>(width) + (value < 0 ? 1 : 0))
+            return digits;
     }
     const std::string sign = value < 0 ? "-" : "";
     const detail::DecimalDigits d = detail::SignificantDigits(value);

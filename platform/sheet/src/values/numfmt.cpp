@@ -7,6 +7,7 @@
 #include "values/numsection.h"
 #include "values/palette.h"
 #include "values/recent_sections.h"
+#include "values/values.h"
 
 #include <cctype>
 #include <cmath>
@@ -29,11 +30,7 @@ std::string Upper(std::string_view s) {
 }
 
 bool IsGeneral(std::string_view format) {
-    if (format.empty()) return true;
-    if (format.size() != 7) return false;
-    for (size_t i = 0; i < 7; ++i)
-        if (std::toupper(static_cast<unsigned char>(format[i])) != "GENERAL"[i]) return false;
-    return true;
+    return format.empty() || detail::EqualsNoCase(format, "General");
 }
 
 std::vector<std::string> SplitSections(std::string_view f) {

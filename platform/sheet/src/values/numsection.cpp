@@ -4,6 +4,7 @@
 #include "values/datefmt.h"
 #include "values/decimal.h"
 #include "values/recent_sections.h"
+#include "values/values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,15 +33,6 @@ struct Codes {
     bool digits = false; // placeholders, General or an exponent
     bool general = false, at = false;
 };
-
-bool StartsNoCase(std::string_view s, size_t i, std::string_view w) {
-    if (s.size() - i < w.size()) return false;
-    for (size_t k = 0; k < w.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) !=
-            std::toupper(static_cast<unsigned char>(w[k])))
-            return false;
-    return true;
-}
 
 std::vector<Tok> ReadTokens(std::string_view s) {
     std::vector<Tok> t;

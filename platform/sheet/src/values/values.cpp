@@ -101,6 +101,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool StartsNoCase(std::string_view s, size_t at, std::string_view word) {
+    return at <= s.size() && EqualsNoCase(s.substr(at, word.size()), word);
+}
+
 namespace {
 
 // Digits with optional thousands separators in groups of three.

@@ -21,5 +21,7 @@ std::optional<std::string> TypedNumberFormat(std::string_view text);
 std::string ErrorText(int code);
 std::optional<int> ErrorFromText(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Whether `word` stands in `s` at `at`, without regard to case.
+bool StartsNoCase(std::string_view s, size_t at, std::string_view word);
 
 } // namespace qelxl::detail

@@ -1,7 +1,8 @@
 // Displayed text of a cell value under a number format, as the worksheet's
-// Text property shows it: "General", "0", "0.00", "0.00%", "0.00E+00",
-// "# ?/??", "@", thousands separators, literals and up to four sections
-// (positive; negative; zero; text).
+// Text property shows it and TEXT gives it: "General", "0", "0.00", "0.00%",
+// "0.00E+00", "# ?/??", "@", dates and times, elapsed times, thousands
+// separators, literals and up to four sections (positive; negative; zero;
+// text), conditions ("[<10]").
 #pragma once
 
 #include "qel/variant.h"
@@ -16,8 +17,10 @@ namespace qelxl {
 // "General". In the 1904 date system serial 0 is 1 January 1904.
 std::string FormatText(const qel::Variant& value, std::string_view format, bool date1904 = false);
 
-// The text the TEXT function gives: General shows up to 15 digits; nullopt
-// where the value cannot be shown (a date code on a serial outside the
+// The text the TEXT function gives: General writes a number as a formula
+// does (GeneralText without a width), an empty format is one empty section
+// (a negative number shows "-"); nullopt for a format the worksheet refuses
+// and where the value cannot be shown (a date code on a serial outside the
 // calendar, a percentage beyond the double range).
 std::optional<std::string> FormatTextValue(const qel::Variant& value, std::string_view format,
                                            bool date1904 = false);
@@ -52,7 +55,8 @@ struct DateParts {
 DateParts DatePartsOf(std::string_view format);
 
 // False for a format text the worksheet refuses (the empty text, unbalanced
-// quotes or brackets, more than four sections).
+// quotes or brackets, more than four sections, "@" but alone in the last
+// section, date codes among digit placeholders, an exponent without digits).
 bool IsValidNumberFormat(std::string_view format);
 
 } // namespace qelxl
