@@ -2,9 +2,11 @@
 """Opens a workbook the program saved in LibreOffice, as a user takes it to
 another spreadsheet program: one headless LibreOffice (a profile of its own)
 loads and recalculates it, each cell named must show the text given, and one
-sheet, fitted to a page, is printed to PDF and turned into PREFIX.png.
+sheet, fitted to a page, is printed to PDF and turned into PREFIX.png. With
+--as-saved the cells must show their texts before the recalculation too,
+while LibreOffice shows the values the file holds.
 
-Usage: libreoffice_reads.py LO_DUMP_DIR BOOK.xlsx SHEET PREFIX SHEET!CELL=TEXT ...
+Usage: libreoffice_reads.py [--as-saved] LO_DUMP_DIR BOOK.xlsx SHEET PREFIX SHEET!CELL=TEXT ...
 LO_DUMP_DIR holds lo_dump.py, whose Office class starts and ends LibreOffice.
 Exit code 0 when every cell shows its text, 1 otherwise.
 """
@@ -14,7 +16,11 @@ import sys
 
 
 def main():
-    lo_dump_dir, book, shown_sheet, prefix = sys.argv[1:5]
+    args = sys.argv[1:]
+    as_saved = args[0] == "--as-saved"
+    if as_saved:
+        args = args[1:]
+    lo_dump_dir, book, shown_sheet, prefix = args[:4]
     sys.path.insert(0, lo_dump_dir)
     from lo_dump import Office
 
@@ -22,14 +28,16 @@ def main():
     failures = 0
     try:
         doc = office.load(book)
-        doc.calculateAll()
-        for check in sys.argv[5:]:
-            where, want = check.split("=", 1)
-            sheet, cell = where.split("!", 1)
-            have = doc.Sheets.getByName(sheet).getCellRangeByName(cell).String
-            if have != want:
-                print("LibreOffice shows %s as '%s', expected '%s'" % (where, have, want))
-                failures += 1
+        for when in (["as saved"] if as_saved else []) + ["recalculated"]:
+            if when == "recalculated":
+                doc.calculateAll()
+            for check in args[4:]:
+                where, want = check.split("=", 1)
+                sheet, cell = where.split("!", 1)
+                have = doc.Sheets.getByName(sheet).getCellRangeByName(cell).String
+                if have != want:
+                    print("LibreOffice shows %s %s as '%s', expected '%s'" % (where, when, have, want))
+                    failures += 1
         # Hidden sheets are not printed; removing them would cut what the
         # shown sheet's names refer to.
         for name in doc.Sheets.ElementNames:
