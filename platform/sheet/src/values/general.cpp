@@ -122,6 +122,8 @@ std::string GeneralText(double value, int width) {
     // one when they keep as many.
     int decimalKept = 0, exponentKept = 0;
     const std::string decimal = RoundedDecimal(d, width, decimalKept);
+    // The exponent form keeps at most the digits beside its shortest exponent.
+    if (!decimal.empty() && decimalKept >= std::min(n, width - 5)) return sign + decimal;
     const std::string exponent = RoundedExponent(d, width, exponentKept);
     if (!decimal.empty() && decimalKept >= exponentKept) return sign + decimal;
     if (!exponent.empty()) return sign + exponent;
