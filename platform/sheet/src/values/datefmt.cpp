@@ -40,18 +40,7 @@ std::vector<DateCode> Tokenize(std::string_view s, SectionUse& use) {
     for (size_t i = 0; i < s.size(); ++i) {
         char ch = s[i];
         char up = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (ch == '"') {
-            size_t j = s.find('"', i + 1);
-            if (j == std::string_view::npos) j = s.size();
-            lit(std::string(s.substr(i + 1, j - i - 1)));
-            i = j;
-        } else if (ch == '\\' && i + 1 < s.size()) {
-            lit(std::string(1, s[++i]));
-        } else if (ch == '_' && i + 1 < s.size()) {
-            ++i;
-            lit(" ");
-        } else if (ch == '*' && i + 1 < s.size()) {
-            ++i;
+        if (ReadLiteral(s, i, lit)) { // what it shows is added
         } else if (ch == '[') {
             size_t j = s.find(']', i);
             if (j == std::string_view::npos) j = s.size();

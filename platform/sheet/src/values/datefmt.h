@@ -29,4 +29,28 @@ void DatePartsOfSection(std::string_view section, bool& date, bool& time);
 // a condition).
 std::string CurrencySymbol(std::string_view inner);
 
+// A literal of a format code starting at s[i], handed to `lit`: a quoted
+// text, an escaped character, `_x` (a space as wide as x) or `*x` (a fill:
+// no width to fill here, so nothing). `i` is left on its last character;
+// false when s[i] starts none.
+template <class Lit> bool ReadLiteral(std::string_view s, size_t& i, Lit&& lit) {
+    const char c = s[i];
+    if (c == '"') {
+        size_t j = s.find('"', i + 1);
+        if (j == std::string_view::npos) j = s.size();
+        lit(std::string(s.substr(i + 1, j - i - 1)));
+        i = j;
+    } else if (c == '\\' && i + 1 < s.size()) {
+        lit(std::string(1, s[++i]));
+    } else if (c == '_' && i + 1 < s.size()) {
+        ++i;
+        lit(std::string(" "));
+    } else if (c == '*' && i + 1 < s.size()) {
+        ++i;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace qelxl::detail

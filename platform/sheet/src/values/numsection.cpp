@@ -62,18 +62,7 @@ std::vector<Tok> ReadTokens(std::string_view s) {
             t.push_back({Tok::Slash, 0, {}, 0});
         } else if (c == '@') {
             t.push_back({Tok::At, 0, {}, 0});
-        } else if (c == '"') {
-            size_t j = s.find('"', i + 1);
-            if (j == std::string_view::npos) j = s.size();
-            lit(std::string(s.substr(i + 1, j - i - 1)));
-            i = j;
-        } else if (c == '\\' && i + 1 < s.size()) {
-            lit(std::string(1, s[++i]));
-        } else if (c == '_' && i + 1 < s.size()) {
-            ++i; // space as wide as the next character
-            lit(" ");
-        } else if (c == '*' && i + 1 < s.size()) {
-            ++i; // fill character: no width to fill here
+        } else if (ReadLiteral(s, i, lit)) { // what it shows is added
         } else if (c == '[') {
             size_t j = s.find(']', i);
             if (j == std::string_view::npos) j = s.size();
