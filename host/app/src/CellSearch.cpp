@@ -8,10 +8,8 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <tuple>
 
 namespace qelWorkbench::app {
@@ -104,12 +102,11 @@ bool CellMatches(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formu
         const bool general =
             formulas || ws.Objects().Formats.At(cell.row, cell.col).NumberFormat == "General";
         if (general && !m.NumberMayMatch(cell.number)) return false;
-        // A General number's text, or its formula's, without an exponent is
-        // written here, several times faster than through the engine.
+        // A General number's text, or its formula's, straight from its digits:
+        // the engine's formatting would parse the format for every number.
         if (general)
-            if (std::optional<std::string> shown =
-                    formulas ? FormulaFixedText(cell.number) : GeneralFixedText(cell.number))
-                return m.Matches(*shown);
+            return m.Matches(formulas ? qelxl::GeneralText(cell.number)
+                                      : qelxl::GeneralText(cell.number, qelxl::kGeneralCellWidth));
     }
     return m.Matches(TextOf(ws, cell, formulas));
 }
@@ -150,81 +147,6 @@ std::vector<qelxl::Worksheet*> SheetOrder(qelxl::Worksheet& from, bool workbook)
 }
 
 } // namespace
-
-std::optional<std::string> GeneralFixedText(double x) {
-    if (x == 0) return "0";
-    const double a = std::fabs(x);
-    if (!(a >= 1e-9 && a < 1e11)) return std::nullopt;
-    // Fifteen significant digits first, as the sheet holds numbers, then
-    // rounded half away from zero to ten, as a standard-width cell shows them.
-    char sci[32];
-    const std::to_chars_result r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
-    if (r.ec != std::errc()) return std::nullopt;
-    const char* e = std::find(sci, r.ptr, 'e');
-    int exp10 = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
-    ++exp10; // a = 0.d1d2d3... * 10^exp10
-    char digits[16];
-    digits[0] = sci[0];
-    std::memcpy(digits + 1, sci + 2, 14);
-    size_t nd = 15;
-    while (nd > 1 && digits[nd - 1] == '0')
-        --nd;
-    const int intDigits = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
-    const int places = std::max(0, 10 - intDigits);
-    // Integer digits, then places + 1 decimals: the last one decides the rounding.
-    char all[64];
-    size_t n = 0;
-    for (int k = exp10; k < 0; ++k)
-        all[n++] = '0';
-    std::memcpy(all + n, digits, nd);
-    n += nd;
-    int intLen = std::max(exp10, 0);
-    const size_t want = static_cast<size_t>(intLen + places + 1);
-    if (want > sizeof all) return std::nullopt;
-    while (n < want)
-        all[n++] = '0';
-    const bool up = all[want - 1] >= '5';
-    n = want - 1;
-    std::string out = x < 0 ? "-" : "";
-    if (up) {
-        size_t i = n;
-        while (i > 0 && all[i - 1] == '9')
-            all[--i] = '0';
-        if (i > 0) {
-            ++all[i - 1];
-        } else {
-            std::memmove(all + 1, all, n);
-            all[0] = '1';
-            ++n;
-            ++intLen;
-        }
-    }
-    size_t first = 0;
-    while (first < static_cast<size_t>(intLen) && all[first] == '0')
-        ++first;
-    size_t last = n;
-    while (last > static_cast<size_t>(intLen) && all[last - 1] == '0')
-        --last;
-    if (first == static_cast<size_t>(intLen) && last == static_cast<size_t>(intLen)) return "0";
-    if (first == static_cast<size_t>(intLen))
-        out += '0';
-    else
-        out.append(all + first, static_cast<size_t>(intLen) - first);
-    if (last > static_cast<size_t>(intLen)) {
-        out += '.';
-        out.append(all + intLen, last - static_cast<size_t>(intLen));
-    }
-    return out;
-}
-
-std::optional<std::string> FormulaFixedText(double x) {
-    if (x == 0) return "0";
-    char text[32];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 15);
-    if (r.ec != std::errc() || std::find(text, r.ptr, 'e') != r.ptr) return std::nullopt;
-    return std::string(text, r.ptr);
-}
 
 std::string SearchText(qelxl::Worksheet& ws, long row, long col, bool formulas) {
     const qelxl::Range cell = ws.Cells(row, col);

@@ -10,6 +10,7 @@
 
 #include "qel/gui/keyboard.h"
 #include "qel/sheet/chart.h"
+#include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
@@ -478,14 +479,14 @@ const Step kSteps[] = {
     {"reset-calls", 0, 0, "forget the stand-ins' calls so far",
      [](RunState&, const Args&) { fakes::Calls().Clear(); }},
     {"expect-value", 2, 2,
-     "CELL holds VALUE: a number written as a cell shows it, else a text ('7 the text 7, \\n a line "
+     "CELL holds VALUE: a number written in its General text, else a text ('7 the text 7, \\n a line "
      "break, \"\" an empty cell), an error or a logical value by its name",
      [](RunState& s, const Args& a) {
          qel::Variant v = s.Cell(a[0]).Value();
          // A number only where the word is the number as the cell shows it
          // (007 is a text); a leading apostrophe makes any word a text.
          std::optional<double> want = a[1].starts_with('\'') ? std::nullopt : qel::ParseNumber(a[1]);
-         if (want && qel::NumberToString(*want) != a[1]) want.reset();
+         if (want && qelxl::GeneralText(*want) != a[1]) want.reset();
          if (want) {
              if (!v.IsDouble() || std::fabs(v.AsDouble() - *want) > 1e-9 * std::max(1.0, std::fabs(*want)))
                  Fail(a[0] + " holds " + Described(v) + ", expected the number " + a[1]);

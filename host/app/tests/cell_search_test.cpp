@@ -3,15 +3,11 @@
 // references Go To takes, and the jumps of Ctrl+Arrow and Ctrl+End.
 #include "qelWorkbench/app/CellSearch.h"
 
-#include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -111,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"ShownPercentInValues", Opt("25%", false), {"Sheet1!A3"}},
         FindCase{"ShownPercentNotInFormulas", Opt("25%"), {}},
         FindCase{"NumberShownRoundedWholeCell", Opt("-1234.56789", false, false, true), {"Sheet1!B3"}},
-        FindCase{"NumberShownWithOneDigitWholeCell", Opt("0.000000001", false, false, true), {"Sheet1!C3"}},
+        FindCase{"TinyNumberWithAnExponentWholeCell", Opt("1.49E-09", false, false, true), {"Sheet1!C3"}},
+        FindCase{"TinyNumberNotByItsFirstPlaces", Opt("0.000000001", false, false, true), {}},
+        FindCase{"TinyNumberInFormulasInDecimals", Opt("0.00000000149", true, false, true), {"Sheet1!C3"}},
         FindCase{"NumberInItsFormatWholeCell", Opt("3.14", false, false, true), {"Sheet1!C4"}},
         FindCase{"NumberAsEnteredWholeCell", Opt("-1234.567890123", true, false, true), {"Sheet1!B3"}},
         FindCase{"TextOfANumberFormatInValues", Opt("KG", false), {"Sheet1!A4"}},
@@ -233,69 +231,6 @@ TEST(ReplaceInText, ReplacesEveryOccurrenceAsTheOptionsSay) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(qelWorkbench::app::ReplaceInText(c.text, c.with, c.options), c.expected);
     }
-}
-
-// The search screens numbers with its own General text: it must be the text
-// the sheet shows, or numbers would be passed over. Rounding at the tenth
-// digit (carries, halves, fifteen-digit ties) is where the two could differ.
-TEST(GeneralFixedText, IsTheTextTheSheetShows) {
-    std::vector<double> xs = {0.5,          -0.5,          1e-9,          -1e-9,          1.5e-9,
-                              99999999999.4, 99999999999.5, 99999999999.03125, 9.9999999995, 9.99999999949999,
-                              0.1 + 0.2,    1.0 / 3,       -2.0 / 3,      123456.78905,   0.00012345678949,
-                              -1234.567890123, 1e10,       12.5,          999999999.95,   0.999999999951};
-    std::mt19937_64 rng(43);
-    std::uniform_real_distribution<double> mantissa(1, 10);
-    std::uniform_int_distribution<int> power(-9, 10), places(0, 14);
-    std::uniform_int_distribution<long long> digits(0, 99999999999999);
-    for (int i = 0; i < 20000; ++i) {
-        // Any magnitude General shows in fixed point, and numbers of a few
-        // decimals ending in 5, which sit on a rounding boundary.
-        xs.push_back((i % 2 ? -1 : 1) * mantissa(rng) * std::pow(10.0, power(rng)));
-        xs.push_back(static_cast<double>(digits(rng) * 10 + 5) / std::pow(10.0, places(rng)));
-    }
-    int checked = 0;
-    for (double x : xs) {
-        const std::optional<std::string> fast = qelWorkbench::app::GeneralFixedText(x);
-        const std::string shown = qelxl::FormatText(qel::Variant(x), "General");
-        if (!fast) {
-            EXPECT_NE(shown.find('E'), std::string::npos) << "no fixed text for a fixed number " << shown;
-            continue;
-        }
-        char held[32];
-        std::snprintf(held, sizeof held, "%.17g", x);
-        EXPECT_EQ(*fast, shown) << held;
-        ++checked;
-    }
-    EXPECT_GT(checked, 30000);
-}
-
-// In formulas the search writes a number's text itself too: it must be the
-// formula the cell shows.
-TEST(FormulaFixedText, IsTheFormulaTheCellShows) {
-    qelxl::Application app;
-    qelxl::Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1);
-    std::vector<double> xs = {0.5, -0.5, -0.0, 1e15, 1e16, 123456789012345.6, 0.1 + 0.2, 1.0 / 3, 1e-5, 1e-4,
-                              -2.5e-7, 99999999999.03125, 1e21, 12.5};
-    std::mt19937_64 rng(43);
-    std::uniform_real_distribution<double> mantissa(1, 10);
-    std::uniform_int_distribution<int> power(-12, 20);
-    for (int i = 0; i < 5000; ++i)
-        xs.push_back((i % 2 ? -1 : 1) * mantissa(rng) * std::pow(10.0, power(rng)));
-    int checked = 0;
-    // The formula of a number does not follow its format.
-    ws.Range("A1").SetNumberFormat("m/d/yyyy h:mm");
-    for (double x : xs) {
-        ws.Range("A1").SetValue(x);
-        const std::string formula = ws.Range("A1").Formula();
-        const std::optional<std::string> fast = qelWorkbench::app::FormulaFixedText(x);
-        if (!fast) {
-            EXPECT_NE(formula.find('E'), std::string::npos) << "no text for " << formula;
-            continue;
-        }
-        EXPECT_EQ(*fast, formula);
-        ++checked;
-    }
-    EXPECT_GT(checked, 2000);
 }
 
 // A number is found by a part of the text it shows, however its digits round.

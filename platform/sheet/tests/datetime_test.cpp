@@ -141,6 +141,8 @@ TEST(SheetDates, TypedTextsReadAsTheUsLocaleReadsThem) {
         {"12 PM", 0.5, false, true, "h:mm AM/PM"},
         {"1:30.5", 90.5 / 86400, false, true, "mm:ss.0"},
         {"25:00", 25.0 / 24, false, true, "[h]:mm:ss"},
+        {"10:60", 11.0 / 24, false, true, "h:mm"},
+        {"0:0:9999", 9999.0 / 86400, false, true, "h:mm:ss"},
         {"3/4/2024 10:30", 45355.4375, true, true, "m/d/yyyy h:mm"},
         {"4-Mar-2024 10:30:00 PM", 45355.9375, true, true, "m/d/yyyy h:mm:ss AM/PM"},
     };
@@ -152,10 +154,13 @@ TEST(SheetDates, TypedTextsReadAsTheUsLocaleReadsThem) {
         EXPECT_EQ(p->hasTime, c.hasTime) << c.text;
         EXPECT_EQ(p->format, c.format) << c.text;
     }
-    const char* refused[] = {"",        "2/29/2023", "13/1/2024", "3/4/2024/5", "0 1/5",   "3-4/2024",
-                             "10:60",   "13:00 PM",  "3/4/2024 25:00", "abc",   "Marc 4",  "3/4/10000",
-                             "12/31/1899", "-3/4",   "1 2",       "3/4/2024x",  "PM",      "4-Mar-Apr",
-                             "10:30:15:01", "3/4 /2024"};
+    // A last part past 59 is taken (above) while the parts before it keep
+    // their clock's range.
+    const char* refused[] = {"",          "2/29/2023", "13/1/2024",  "3/4/2024/5",     "0 1/5",
+                             "3-4/2024",  "24:60",     "13:00 PM",   "3/4/2024 25:00", "abc",
+                             "Marc 4",    "3/4/10000", "12/31/1899", "-3/4",           "1 2",
+                             "3/4/2024x", "PM",        "4-Mar-Apr",  "10:30:15:01",    "3/4 /2024",
+                             "10:60:00",  "0:0:10000", "60:9999.5",  "1:30.:5"};
     for (const char* text : refused)
         EXPECT_FALSE(ParseDateTime(text)) << '"' << text << '"';
 }

@@ -102,6 +102,58 @@ TEST(NumberFormat, DisplayedTextTable) {
             << "format " << c.format << " value " << qel::CStr(c.value);
 }
 
+// A number's General text: as a formula turns it into text (15 digits, in
+// decimal form within 15 places), and as a cell of a given width shows it
+// (the form that keeps more digits; nothing when no digit fits).
+TEST(NumberFormat, GeneralTextByItsDigitsAndWidth) {
+    struct GeneralCase {
+        double value;
+        int width;
+        const char* text;
+    };
+    const GeneralCase cases[] = {
+        {0.00001, qelxl::kNoWidth, "0.00001"},
+        {-0.00001, qelxl::kNoWidth, "-0.00001"},
+        {1e-9, qelxl::kNoWidth, "0.000000001"},
+        {1e-15, qelxl::kNoWidth, "0.000000000000001"},
+        {1.5e-15, qelxl::kNoWidth, "1.5E-15"},
+        {1.0 / 3, qelxl::kNoWidth, "0.333333333333333"},
+        {1.0 / 30000, qelxl::kNoWidth, "3.33333333333333E-05"},
+        {-1.0 / 70, qelxl::kNoWidth, "-1.42857142857143E-02"},
+        {0.1 + 0.2, qelxl::kNoWidth, "0.3"},
+        {12345.678901234567, qelxl::kNoWidth, "12345.6789012346"},
+        {123456789012345.0, qelxl::kNoWidth, "123456789012345"},
+        {1e15, qelxl::kNoWidth, "1E+15"},
+        {9007199254740992.0, qelxl::kNoWidth, "9.00719925474099E+15"},
+        {1e100, qelxl::kNoWidth, "1E+100"},
+        {1e-100, qelxl::kNoWidth, "1E-100"},
+        {1.7976931348623157e308, qelxl::kNoWidth, "1.79769313486232E+308"},
+        {4.9406564584124654e-324, qelxl::kNoWidth, "4.94065645841247E-324"},
+        {0.0, qelxl::kNoWidth, "0"},
+        {1.0 / 3, 11, "0.333333333"},
+        {-1.0 / 3, 11, "-0.333333333"},
+        {1.0 / 3, 8, "0.333333"},
+        {12345678901.0, 11, "12345678901"},
+        {123456789012.0, 11, "1.23457E+11"},
+        {99999999999.9, 11, "1E+11"},
+        {1234567890.12, 11, "1234567890"},
+        {1.0 / 30000, 11, "3.33333E-05"},
+        {0.00012345678, 11, "0.000123457"},
+        {1e-9, 11, "0.000000001"},
+        {1.5e-9, 11, "1.5E-09"},
+        {5e-10, 11, "5E-10"},
+        {123456789.0, 8, "1.23E+08"},
+        {123456789.0, 5, "1E+08"},
+        {123456789.0, 4, ""},
+        {1.0 / 3, 3, "0.3"},
+        {1.0 / 3, 1, ""},
+        {7.0, 1, "7"},
+        {0.0, 1, "0"},
+    };
+    for (const GeneralCase& c : cases)
+        EXPECT_EQ(qelxl::GeneralText(c.value, c.width), c.text) << c.value << " in " << c.width;
+}
+
 TEST(NumberFormat, DecimalPatternsOfEveryPlaceCount) {
     // The decimal and scientific patterns the method worksheets build for 0 to 6
     // places.
@@ -127,6 +179,14 @@ TEST(NumberFormat, RefusedFormats) {
     EXPECT_TRUE(qelxl::IsValidNumberFormat("0E+00"));
     EXPECT_TRUE(qelxl::IsValidNumberFormat("# ?/??"));
     EXPECT_TRUE(qelxl::IsValidNumberFormat("[Red]0.00;-0.00"));
+    // Text only in the last section, and by itself; dates apart from digits.
+    EXPECT_FALSE(qelxl::IsValidNumberFormat("0@"));
+    EXPECT_FALSE(qelxl::IsValidNumberFormat("0;@;0"));
+    EXPECT_FALSE(qelxl::IsValidNumberFormat("0.0y"));
+    EXPECT_FALSE(qelxl::IsValidNumberFormat("[h] 0"));
+    EXPECT_TRUE(qelxl::IsValidNumberFormat("0;0;@"));
+    EXPECT_TRUE(qelxl::IsValidNumberFormat("mm:ss.00"));
+    EXPECT_TRUE(qelxl::IsValidNumberFormat("0 \\d\\a\\y\\s;\"x\"@"));
 }
 
 } // namespace

@@ -317,6 +317,7 @@ TEST_F(Book, ValidationChecksValuesAsTheRatingModesNeed) {
     v.ErrorTitle = "Importance Error";
     so.Validation.Add(Area{9, 10, 12, 10}, xlValidateList, xlValidAlertStop, xlBetween, "1,2,3,4,5");
     so.Validation.Add(Area{9, 11, 9, 11}, xlValidateCustom, xlValidAlertStop, xlBetween, "=ISNUMBER(K9)");
+    so.Validation.Add(Area{9, 12, 9, 12}, xlValidateTextLength, xlValidAlertStop, xlLessEqual, "6");
     struct Row {
         long col;
         Variant value;
@@ -332,6 +333,11 @@ TEST_F(Book, ValidationChecksValuesAsTheRatingModesNeed) {
         {10, std::string("3"), true},
         {10, 6.0, false},
         {11, 1.0, true},
+        // A number's length is that of its General text: 0.00001 has seven characters.
+        {12, 0.00001, false},
+        {12, 123456.0, true},
+        {12, std::string("abcdef"), true},
+        {12, std::string("abcdefg"), false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(so.Validation.Check(9, r.col, r.value, host), r.ok) << r.col;

@@ -2,10 +2,12 @@
 // shortened numbers and #### where a number does not fit.
 #include "celltext.h"
 
+#include "qel/sheet/numfmt.h"
+
 #include <QTextLayout>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace qel::sheetview::detail {
 
@@ -30,13 +32,13 @@ std::optional<int> Rotation(long orientation) {
     }
 }
 
-// A General number in fewer digits, as a narrow column shows it; empty when
-// no shortening fits.
+// A General number as a narrower cell shows it: its General text in the most
+// characters whose text fits; empty when none does.
 QString ShortenedGeneral(double value, const QFontMetricsF& m, double room) {
-    for (int digits = 9; digits >= 1; --digits) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%.*G", digits, value);
-        QString s = QString::fromLatin1(buf);
+    for (int width = kGeneralCellWidth - 1; width >= 1; --width) {
+        const std::string shown = GeneralText(value, width);
+        if (shown.empty()) break;
+        QString s = QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
         if (m.horizontalAdvance(s) <= room) return s;
     }
     return {};

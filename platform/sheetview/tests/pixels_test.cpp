@@ -288,6 +288,35 @@ const PixelCase kCases[] = {
          }
          return AssertionFailure() << "no run of hashes draws what the number draws";
      }},
+    {"GeneralNumberShowsItsGeneralText",
+     [](Worksheet& ws) {
+         ws.Columns(2).SetColumnWidth(15);
+         ws.Range("B2").SetValue(Variant(1.5e-9));
+     },
+     [](const QImage& img, Worksheet& ws) {
+         // The digits of 1.5E-09, not 0.000000002: the pixels of that text,
+         // right-aligned.
+         ws.Range("B2").SetFormula("=\"1.5E-09\"");
+         ws.Range("B2").SetHorizontalAlignment(xlRight);
+         if (!ws.Range("B2").Value().IsString()) return AssertionFailure() << "B2 holds no text";
+         QRect cell(64, 17, 110, 16);
+         if (Shot(ws, img.size()).copy(cell) == img.copy(cell)) return AssertionSuccess();
+         return AssertionFailure() << "B2 does not show 1.5E-09";
+     }},
+    {"NarrowGeneralNumberRoundsHalfAwayFromZero",
+     [](Worksheet& ws) {
+         ws.Columns(2).SetColumnWidth(7);
+         ws.Range("B2").SetValue(Variant(100000.5));
+     },
+     [](const QImage& img, Worksheet& ws) {
+         // Too narrow for 100000.5: its General text in fewer digits, 100001.
+         ws.Range("B2").SetFormula("=\"100001\"");
+         ws.Range("B2").SetHorizontalAlignment(xlRight);
+         if (!ws.Range("B2").Value().IsString()) return AssertionFailure() << "B2 holds no text";
+         QRect cell(64, 17, 54, 16);
+         if (Shot(ws, img.size()).copy(cell) == img.copy(cell)) return AssertionSuccess();
+         return AssertionFailure() << "B2 does not show 100001";
+     }},
     {"LeftTextOverflowsIntoAnEmptyNeighbour", [](Worksheet& ws) { ws.Range("A2").SetValue(Variant(kLong)); },
      [](const QImage& img, Worksheet&) {
          if (!Ink(img, QRect(66, 17, 60, 16)).isEmpty()) return AssertionSuccess();

@@ -7,6 +7,7 @@
 #include "values/textutil.h"
 
 #include "qel/error.h"
+#include "qel/sheet/numfmt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -284,7 +285,7 @@ Val ToText(Ctx& c, const Val& in) {
     Val v = c.Scalar(in);
     switch (v.k) {
     case K::Num:
-        return c.Str(FormatNumber(v.n));
+        return c.Str(GeneralText(v.n));
     case K::Bool:
         return c.Str(v.n != 0 ? "TRUE" : "FALSE");
     case K::Empty:

@@ -186,15 +186,17 @@ Val FnText(Ctx& c, Val* a, int) {
     Val v = c.Scalar(a[0]);
     if (v.IsErr()) return v;
     TEXT_ARG(fmt, 1);
+    Variant shownValue;
     if (v.k == K::Str) {
-        Variant conv = ConvertInput(c.S(v), c.e.date1904);
-        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt, c.e.date1904));
-        v = Val::Num(conv.AsDouble());
+        // A text that reads as a number (a time, a percentage) is that number.
+        shownValue = ConvertInput(c.S(v), c.e.date1904);
+        if (!shownValue.IsDouble()) shownValue = Variant(c.S(v));
+    } else if (v.k == K::Bool) {
+        return c.Str(v.n != 0 ? "TRUE" : "FALSE");
+    } else {
+        shownValue = Variant(v.k == K::Empty ? 0.0 : v.n);
     }
-    if (v.k == K::Bool) return c.Str(v.n != 0 ? "TRUE" : "FALSE");
-    if (v.k == K::Empty) v = Val::Num(0);
-    if (fmt.empty()) return c.Str("");
-    std::optional<std::string> shown = FormatTextValue(Variant(v.n), fmt, c.e.date1904);
+    std::optional<std::string> shown = FormatTextValue(shownValue, fmt, c.e.date1904);
     return shown ? c.Str(std::move(*shown)) : Val::Err(xlErrValue);
 }
 

@@ -6,6 +6,8 @@
 #include "values/decimal.h"
 #include "values/values.h"
 
+#include "qel/sheet/numfmt.h"
+
 #include <cctype>
 
 namespace qelxl::detail {
@@ -80,7 +82,7 @@ std::string ArrayConstantText(const Code& code, int index) {
             const Instr& in = code.arrayElems[a.first + r * a.cols + k];
             switch (in.op) {
             case OpNum:
-                t += FormatNumber(code.nums[static_cast<size_t>(in.a)]);
+                t += GeneralText(code.nums[static_cast<size_t>(in.a)]);
                 break;
             case OpStr:
                 t += '"';

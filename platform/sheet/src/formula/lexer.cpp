@@ -13,13 +13,6 @@ std::string Upper(std::string_view s) {
     return u;
 }
 
-bool StartsNoCase(std::string_view s, size_t i, std::string_view word) {
-    if (s.size() - i < word.size()) return false;
-    for (size_t k = 0; k < word.size(); ++k)
-        if (UpperChar(s[i + k]) != word[k]) return false;
-    return true;
-}
-
 long ColumnNumber(std::string_view s) {
     if (s.empty() || s.size() > 3) return 0;
     long n = 0;

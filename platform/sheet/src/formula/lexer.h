@@ -37,8 +37,6 @@ inline bool IsIdentChar(char c) {
     return IsIdentStart(c) || IsDigit(c) || c == '.' || c == '?';
 }
 std::string Upper(std::string_view s);
-// True when s[i..] starts with `word` (upper case) without regard to case.
-bool StartsNoCase(std::string_view s, size_t i, std::string_view word);
 
 // Column letters "A".."XFD" to a number; 0 when not a column.
 long ColumnNumber(std::string_view s);

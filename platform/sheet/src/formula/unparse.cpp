@@ -7,6 +7,8 @@
 #include "formula/lexer.h"
 #include "values/values.h"
 
+#include "qel/sheet/numfmt.h"
+
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -105,7 +107,7 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
     for (const auto& in : code.ins) {
         switch (in.op) {
         case OpNum:
-            st.push_back(FormatNumber(code.nums[in.a]));
+            st.push_back(GeneralText(code.nums[in.a]));
             break;
         case OpStr: {
             std::string q = "\"";

@@ -6,6 +6,7 @@
 #include "qel/error.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/editrecord.h"
+#include "qel/sheet/numfmt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,7 +410,8 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
     }
     double x;
     if (v.Type == xlValidateTextLength) {
-        x = static_cast<double>(qel::CStr(value).size());
+        x = static_cast<double>(value.IsDouble() ? GeneralText(value.AsDouble()).size()
+                                                 : qel::CStr(value).size());
     } else {
         if (!qel::IsNumeric(value) || value.IsBool()) return false;
         x = qel::CDbl(value);

@@ -4,6 +4,7 @@
 #include "values/values.h"
 
 #include "qel/error.h"
+#include "qel/sheet/numfmt.h"
 
 namespace qelxl::detail {
 
@@ -147,7 +148,7 @@ std::string RecalcState::GetFormula(SheetStore& st, long r, long c) {
         return Unparse(*rec.code, at.orow, at.ocol, pctx);
     }
     case VT::Number:
-        return FormatNumber(cell->num);
+        return GeneralText(cell->num);
     case VT::Bool:
         return cell->num != 0 ? "TRUE" : "FALSE";
     case VT::Error:

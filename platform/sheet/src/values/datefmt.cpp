@@ -1,7 +1,9 @@
 #include "values/datefmt.h"
 
 #include "qel/sheet/datetime.h"
+#include "values/decimal.h"
 #include "values/recent_sections.h"
+#include "values/values.h"
 
 #include <array>
 #include <cctype>
@@ -24,16 +26,9 @@ const char* const kMonths[] = {"January", "February", "March",     "April",   "M
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-bool StartsNoCase(std::string_view s, size_t i, std::string_view w) {
-    if (s.size() - i < w.size()) return false;
-    for (size_t k = 0; k < w.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) !=
-            std::toupper(static_cast<unsigned char>(w[k])))
-            return false;
-    return true;
-}
-
-std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
+// The section's date and time codes, with literals between; `use` says
+// whether it writes dates or times, digits of a number, or a text.
+std::vector<DateCode> Tokenize(std::string_view s, SectionUse& use) {
     std::vector<DateCode> out;
     auto lit = [&](std::string t) {
         if (!out.empty() && out.back().kind == DateCode::Lit)
@@ -41,22 +36,11 @@ std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
         else
             out.push_back({DateCode::Lit, std::move(t), 0});
     };
-    any = false;
+    use = {};
     for (size_t i = 0; i < s.size(); ++i) {
         char ch = s[i];
         char up = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (ch == '"') {
-            size_t j = s.find('"', i + 1);
-            if (j == std::string_view::npos) j = s.size();
-            lit(std::string(s.substr(i + 1, j - i - 1)));
-            i = j;
-        } else if (ch == '\\' && i + 1 < s.size()) {
-            lit(std::string(1, s[++i]));
-        } else if (ch == '_' && i + 1 < s.size()) {
-            ++i;
-            lit(" ");
-        } else if (ch == '*' && i + 1 < s.size()) {
-            ++i;
+        if (ReadLiteral(s, i, lit)) { // what it shows is added
         } else if (ch == '[') {
             size_t j = s.find(']', i);
             if (j == std::string_view::npos) j = s.size();
@@ -66,7 +50,7 @@ std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
             if ((u == 'H' || u == 'M' || u == 'S') &&
                 inner.find_first_not_of(inner[0]) == std::string_view::npos) {
                 out.push_back({DateCode::Elapsed, std::string(1, u), static_cast<int>(inner.size())});
-                any = true;
+                use.dates = true;
             } else if (std::string symbol = CurrencySymbol(inner); !symbol.empty()) {
                 lit(symbol);
             }
@@ -74,11 +58,11 @@ std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
         } else if (StartsNoCase(s, i, "AM/PM")) {
             out.push_back({DateCode::AmPm, std::string(s.substr(i, 5)), 5});
             i += 4;
-            any = true;
+            use.dates = true;
         } else if (StartsNoCase(s, i, "A/P")) {
             out.push_back({DateCode::AmPm, std::string(s.substr(i, 3)), 3});
             i += 2;
-            any = true;
+            use.dates = true;
         } else if (up == 'Y' || up == 'M' || up == 'D' || up == 'H' || up == 'S') {
             size_t j = i;
             while (j < s.size() && std::toupper(static_cast<unsigned char>(s[j])) == up)
@@ -90,7 +74,7 @@ std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
                                        : DateCode::Second;
             out.push_back({k, {}, static_cast<int>(j - i)});
             i = j - 1;
-            any = true;
+            use.dates = true;
         } else if (ch == '.' && !out.empty() &&
                    (out.back().kind == DateCode::Second || out.back().kind == DateCode::Elapsed) &&
                    i + 1 < s.size() && s[i + 1] == '0') {
@@ -99,9 +83,16 @@ std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
                 ++j;
             out.push_back({DateCode::Fraction, {}, static_cast<int>(j - i - 1)});
             i = j - 1;
-        } else if (StartsNoCase(s, i, "GENERAL") || ch == '0' || ch == '#' || ch == '?') {
-            any = false;
-            return out; // a number section
+        } else if (StartsNoCase(s, i, "GENERAL")) {
+            use.digits = true;
+            i += 6;
+        } else if (ch == '0' || ch == '#' || ch == '?' ||
+                   (up == 'E' && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-'))) {
+            use.digits = true;
+            lit(std::string(1, ch));
+        } else if (ch == '@') {
+            use.text = true;
+            lit(std::string(1, ch));
         } else {
             lit(std::string(1, ch));
         }
@@ -118,7 +109,9 @@ std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
                                    (out[p - 1].kind == DateCode::Elapsed && out[p - 1].text == "H"));
         bool beforeSecond = q < out.size() && (out[q].kind == DateCode::Second ||
                                                (out[q].kind == DateCode::Elapsed && out[q].text == "S"));
-        if (afterHour || beforeSecond) out[k].kind = DateCode::Minute;
+        bool afterSecond = p > 0 && (out[p - 1].kind == DateCode::Second ||
+                                     (out[p - 1].kind == DateCode::Elapsed && out[p - 1].text == "S"));
+        if (afterHour || beforeSecond || afterSecond) out[k].kind = DateCode::Minute;
     }
     return out;
 }
@@ -139,10 +132,10 @@ std::string CurrencySymbol(std::string_view inner) {
 }
 
 void DatePartsOfSection(std::string_view section, bool& date, bool& time) {
-    bool any = false;
-    const std::vector<DateCode> codes = Tokenize(section, any);
+    SectionUse use;
+    const std::vector<DateCode> codes = Tokenize(section, use);
     date = time = false;
-    if (!any) return;
+    if (!use.dates || use.digits) return;
     for (const DateCode& c : codes) {
         date = date || c.kind == DateCode::Year || c.kind == DateCode::Month || c.kind == DateCode::Day;
         time = time || c.kind == DateCode::Hour || c.kind == DateCode::Minute || c.kind == DateCode::Second ||
@@ -151,9 +144,9 @@ void DatePartsOfSection(std::string_view section, bool& date, bool& time) {
 }
 
 namespace {
-// A section's date codes, and whether it holds any.
+// A section's date codes, and what it writes.
 struct SectionDates {
-    bool any = false;
+    SectionUse use;
     std::vector<DateCode> codes;
 };
 
@@ -161,30 +154,73 @@ const SectionDates& SectionCodes(std::string_view section) {
     thread_local RecentSections<SectionDates> recent;
     return recent.Get(section, [](std::string_view s) {
         SectionDates read;
-        read.codes = Tokenize(s, read.any);
+        read.codes = Tokenize(s, read.use);
         return read;
     });
 }
+
+// A whole count of units, however large: 15 significant digits, then zeros.
+std::string Count(double units, int width) {
+    if (units < 1e15) return Pad(static_cast<long>(units), width);
+    std::string whole, fraction;
+    FixedDigits(units, 0, whole, fraction);
+    return whole;
+}
 } // namespace
+
+SectionUse UseOfSection(std::string_view section) {
+    return SectionCodes(section).use;
+}
 
 std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904) {
     const SectionDates& dates = SectionCodes(section);
-    if (!dates.any) return std::nullopt;
+    if (!dates.use.dates || dates.use.digits) return std::nullopt;
     const std::vector<DateCode>& codes = dates.codes;
+    const std::string unshowable(8, '#');
     int decimals = 0;
     bool twelve = false;
+    char elapsed = 0;        // the unit of the first elapsed code
+    bool onlyElapsed = true; // nothing but elapsed codes and literals
     for (const DateCode& c : codes) {
         if (c.kind == DateCode::Fraction) decimals = c.len;
         if (c.kind == DateCode::AmPm) twelve = true;
+        if (c.kind == DateCode::Elapsed && !elapsed) elapsed = c.text[0];
+        if (c.kind != DateCode::Lit && c.kind != DateCode::Elapsed) onlyElapsed = false;
     }
-    // Negative serials are no dates in either system.
-    std::optional<DateTimeParts> parts;
-    if (x >= 0) parts = SplitSerial(CalendarSerial(x, date1904), decimals);
-    if (!parts) return std::string(8, '#');
+    // A plain code of the elapsed unit counts the elapsed time too ("[h] h").
+    auto counts = [&](const DateCode& c) {
+        return c.kind == DateCode::Elapsed || (c.kind == DateCode::Hour && elapsed == 'H') ||
+               (c.kind == DateCode::Minute && elapsed == 'M') ||
+               (c.kind == DateCode::Second && elapsed == 'S');
+    };
+    bool calendar = false; // reads the calendar: a date, the hour of the day, AM/PM
+    for (const DateCode& c : codes)
+        calendar = calendar || c.kind == DateCode::Year || c.kind == DateCode::Month ||
+                   c.kind == DateCode::Day || c.kind == DateCode::AmPm ||
+                   (c.kind == DateCode::Hour && !counts(c));
+    // Negative serials are no dates in either system; an elapsed time below
+    // zero shows with its sign, within a day unless it is the elapsed count alone.
+    std::string out;
+    if (x < 0) {
+        if (!elapsed || (!onlyElapsed && x <= -1)) return unshowable;
+        out = "-";
+        x = -x;
+    }
+    std::optional<DateTimeParts> parts = SplitSerial(CalendarSerial(x, date1904), decimals);
+    // Past the calendar's last day an elapsed time still has its time of day.
+    if (!parts && elapsed && !calendar && std::isfinite(x)) parts = SplitSerial(x - std::floor(x), decimals);
+    if (!parts) return unshowable;
     double unit = std::pow(10.0, decimals);
     double totalSeconds = std::round(x * 86400 * unit) / unit;
-    std::string out;
+    if (!std::isfinite(totalSeconds)) return unshowable;
     for (const DateCode& c : codes) {
+        if (counts(c)) {
+            const char u = c.kind == DateCode::Elapsed ? c.text[0] : elapsed;
+            const double per = u == 'H' ? 3600 : (u == 'M' ? 60 : 1);
+            out += Count(std::floor(totalSeconds / per),
+                         c.kind == DateCode::Elapsed ? c.len : std::min(c.len, 2));
+            continue;
+        }
         switch (c.kind) {
         case DateCode::Lit:
             out += c.text;
@@ -225,21 +261,16 @@ std::optional<std::string> FormatDateSection(double x, std::string_view section,
             out += "." + Pad(parts->subsecond, c.len);
             break;
         case DateCode::AmPm: {
-            bool pm = parts->hour >= 12;
-            if (c.len == 5) {
-                bool lower = std::islower(static_cast<unsigned char>(c.text[0]));
-                out += lower ? (pm ? "pm" : "am") : (pm ? "PM" : "AM");
-            } else {
-                char a = c.text[pm ? 2 : 0];
-                out += a;
-            }
+            // AM/PM in capitals however written; A/P as written.
+            const bool pm = parts->hour >= 12;
+            if (c.len == 5)
+                out += pm ? "PM" : "AM";
+            else
+                out += c.text[pm ? 2 : 0];
             break;
         }
-        case DateCode::Elapsed: {
-            double per = c.text == "H" ? 3600 : (c.text == "M" ? 60 : 1);
-            out += Pad(static_cast<long>(std::floor(totalSeconds / per)), c.len);
+        case DateCode::Elapsed:
             break;
-        }
         }
     }
     return out;

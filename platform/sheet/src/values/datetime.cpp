@@ -281,15 +281,22 @@ std::optional<TimeResult> ReadTime(std::string_view s, bool withDate) {
                 scale /= 10;
                 ++i;
             }
-            if (i == k || i != s.size()) return std::nullopt;
-            hasFraction = true;
+            if (i != s.size()) return std::nullopt;
+            hasFraction = i > k; // "23:59." is 23:59
             break;
         }
         return std::nullopt;
     }
     if (parts.size() == 1 && !ampm) return std::nullopt;
-    for (size_t k = 1; k < parts.size(); ++k)
+    // The last part may run to 9999 ("0:0:9999" is 9,999 seconds); a middle one
+    // stays below 60, and the first within its clock when the last runs over.
+    const size_t last = parts.size() - 1;
+    for (size_t k = 1; k < last; ++k)
         if (parts[k] > 59 || widths[k] > 2) return std::nullopt;
+    if (last > 0 && parts[last] > 59) {
+        const bool minutesFirst = parts.size() == 2 && hasFraction && !ampm;
+        if (parts[0] > (minutesFirst ? 59 : 23)) return std::nullopt;
+    }
 
     long hour = 0, minute = 0;
     double second = 0;

@@ -1,6 +1,8 @@
 #include "values/decimal.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,15 +10,70 @@
 
 namespace qelxl::detail {
 
+DecimalDigits SignificantDigits(double x) {
+    DecimalDigits d;
+    x = std::fabs(x);
+    if (x == 0) {
+        d.digits = "0";
+        d.exp10 = 1;
+        return d;
+    }
+    // As "%.14e" prints it, without the formatted output's cost a cell.
+    char buf[64];
+    const std::to_chars_result end =
+        std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);
+    const std::string_view s(buf, static_cast<size_t>(end.ptr - buf));
+    const size_t e = s.find('e');
+    d.digits.reserve(e);
+    d.digits.assign(1, s[0]);
+    d.digits.append(s.substr(2, e - 2));
+    int exp = 0;
+    std::from_chars(buf + e + (s[e + 1] == '+' ? 2 : 1), end.ptr, exp);
+    d.exp10 = exp + 1;
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+void AddOneInLastPlace(std::string& digits) {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9')
+        digits[--i] = '0';
+    if (i > 0)
+        ++digits[i - 1];
+    else
+        digits.insert(digits.begin(), '1');
+}
+
+void FixedDigits(double x, int places, std::string& intPart, std::string& fracPart) {
+    const DecimalDigits d = SignificantDigits(x);
+    int intLen = std::max(d.exp10, 0);
+    // The digits from the first integer place to `places` decimals and one more
+    // to round on.
+    std::string all = d.exp10 <= 0 ? std::string(static_cast<size_t>(-d.exp10), '0') + d.digits : d.digits;
+    const size_t want = static_cast<size_t>(intLen) + static_cast<size_t>(places) + 1;
+    if (all.size() < want) all.append(want - all.size(), '0');
+    const bool roundUp = all[want - 1] >= '5';
+    all.resize(want - 1);
+    if (roundUp) {
+        const size_t before = all.size();
+        AddOneInLastPlace(all);
+        if (all.size() > before) ++intLen;
+    }
+    intPart = all.substr(0, static_cast<size_t>(intLen));
+    fracPart = all.substr(static_cast<size_t>(intLen));
+    const size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
+}
+
 namespace {
 
 // The 15 significant digits of |x| and the power of ten of the first: |x| = d.dddd x 10^exp.
 void Digits15(double x, std::string& digits, int& exp) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-    digits.assign(1, buf[0]);
-    digits.append(buf + 2, 14);
-    exp = std::atoi(buf + 17);
+    const DecimalDigits d = SignificantDigits(x);
+    digits = d.digits;
+    digits.resize(15, '0');
+    exp = d.exp10 - 1;
 }
 
 double FromDigits(const std::string& digits, long exp, bool negative) {
@@ -64,15 +121,7 @@ double RoundDecimal(double x, double digitsArg, RoundMode mode) {
     bool up = mode == RoundMode::Up ? rest.find_first_not_of('0') != std::string::npos
                                     : mode == RoundMode::HalfAway && rest[0] >= '5';
     long exp = e - keep + 1;
-    if (up) {
-        long i = keep - 1;
-        while (i >= 0 && kept[static_cast<size_t>(i)] == '9')
-            kept[static_cast<size_t>(i--)] = '0';
-        if (i >= 0)
-            ++kept[static_cast<size_t>(i)];
-        else
-            kept.insert(kept.begin(), '1');
-    }
+    if (up) AddOneInLastPlace(kept);
     return FromDigits(kept, exp, neg);
 }
 

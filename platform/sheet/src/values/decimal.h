@@ -3,9 +3,28 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qelxl::detail {
+
+// |x| as its 15 significant decimal digits, trailing zeros left out, and the
+// power of ten of the first: |x| = 0.d1d2d3... x 10^exp10. Zero is "0" with
+// exp10 1.
+struct DecimalDigits {
+    std::string digits;
+    int exp10 = 0;
+};
+DecimalDigits SignificantDigits(double x);
+
+// Adds one in the last place of a string of digits; a carry past the first
+// puts a 1 before it ("999" becomes "1000").
+void AddOneInLastPlace(std::string& digits);
+
+// The integer and fraction digits of |x| rounded half away from zero to
+// `places` decimals, the rounding decided on its 15 significant digits; the
+// integer part without leading zeros (empty below 1).
+void FixedDigits(double x, int places, std::string& intPart, std::string& fracPart);
 
 // x rounded to 15 significant digits.
 double Round15(double x);

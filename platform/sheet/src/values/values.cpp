@@ -93,16 +93,16 @@ std::optional<int> ErrorFromText(std::string_view text) {
     return std::nullopt;
 }
 
-std::string FormatNumber(double d) {
-    return qel::NumberToString(d);
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+bool StartsNoCase(std::string_view s, size_t at, std::string_view word) {
+    return at <= s.size() && EqualsNoCase(s.substr(at, word.size()), word);
 }
 
 namespace {

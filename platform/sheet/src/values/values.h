@@ -20,7 +20,8 @@ std::optional<std::string> TypedFormat(std::string_view text);
 std::optional<std::string> TypedNumberFormat(std::string_view text);
 std::string ErrorText(int code);
 std::optional<int> ErrorFromText(std::string_view text);
-std::string FormatNumber(double d); // up to 15 significant digits
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Whether `word` stands in `s` at `at`, without regard to case.
+bool StartsNoCase(std::string_view s, size_t at, std::string_view word);
 
 } // namespace qelxl::detail

@@ -37,13 +37,6 @@ struct CellHit {
 // The text a cell is searched in: its formula as the formula bar shows it, or
 // its value in its number format; empty for an empty cell.
 std::string SearchText(qelxl::Worksheet& ws, long row, long col, bool formulas);
-// The text General shows for x in fixed point (ten significant digits, for
-// magnitudes from 1e-9 below 1e11), as the engine's formatting shows it but
-// several times faster; nullopt for a number General shows with an exponent.
-std::optional<std::string> GeneralFixedText(double x);
-// The text a number shows in its formula (fifteen significant digits) when it
-// shows no exponent, as the engine writes it; nullopt for one with an exponent.
-std::optional<std::string> FormulaFixedText(double x);
 // Whether `text` holds what is sought, as the options say.
 bool TextMatches(std::string_view text, const SearchOptions& options);
 // `text` with every occurrence of what is sought replaced by `with` (the whole

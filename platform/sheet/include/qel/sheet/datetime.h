@@ -74,8 +74,9 @@ double CalendarSerial(double workbookSerial, bool date1904);
 // Reads "3/4/2024", "3/4/24", "3/4", "3/2024", "2024-03-04", "4-Mar-2024",
 // "4-Mar", "Mar-2024", "March 4, 2024", "4 March 2024", "16:48", "16:48:00",
 // "6:15", "10:30 PM", "10 PM", "1:30.5" (minutes and seconds), "25:00" (hours
-// past a day) and a date followed by a time. Leading and trailing spaces are
-// ignored. Nullopt for anything else, including impossible days.
+// past a day), "0:0:9999" (a last part up to 9999) and a date followed by a
+// time. Leading and trailing spaces are ignored. Nullopt for anything else,
+// including impossible days.
 std::optional<ParsedDateTime> ParseDateTime(std::string_view text);
 
 // The clock behind "today" and "now": the machine's local time unless a test
