@@ -202,6 +202,24 @@ TEST_F(Sheet, RowAutoFitCountsTheLinesOfWrappedText) {
     EXPECT_EQ(WrappedLines("ab cd\nef", 0, 10), 2) << "without a width only the line feeds count";
 }
 
+TEST_F(Sheet, RowAutoFitStandsTurnedTextUp) {
+    // "Rotate" at 10 points is about 30 points long.
+    const long turns[] = {xlUpward, 45, xlVertical, xlDownward};
+    for (long r = 1; r <= 4; ++r) {
+        ws.Cells(r, 2).SetValue(std::string("Rotate"));
+        ws.Cells(r, 2).SetOrientation(turns[r - 1]);
+        ws.Cells(r, 2).Font().SetSize(10);
+    }
+    ws.Cells(5, 2).SetOrientation(90); // a turn and no text
+    AutoFit(so, ws.Range("1:5"));
+    EXPECT_GT(ws.Rows(1).RowHeight(), 30);
+    EXPECT_LT(ws.Rows(1).RowHeight(), 40);
+    EXPECT_GT(ws.Rows(2).RowHeight(), 0.7 * 30) << "the text's rise at 45 degrees";
+    EXPECT_GE(ws.Rows(3).RowHeight(), 6 * 10) << "a line for each stacked letter";
+    EXPECT_EQ(ws.Rows(4).RowHeight(), ws.Rows(1).RowHeight()) << "downward as high as upward";
+    EXPECT_EQ(ws.Rows(5).RowHeight(), ws.StandardHeight());
+}
+
 TEST_F(Sheet, ValidationThroughTheRange) {
     RangeValidation v(so, ws.Range("I9:I12"));
     EXPECT_THROW(v.Type(), qel::Error);

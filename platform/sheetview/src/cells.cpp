@@ -222,8 +222,21 @@ private:
                 for (size_t c = first; c < last; ++c)
                     erase_.push_back(QRect(v_.X(band[c].start + band[c].size) - 1, y0, 1, y1 - y0 - 1));
             }
+            Lean(t);
             if (t.clip.intersects(v_.cells)) texts_.push_back(std::move(t));
         }
+    }
+
+    // A turned text shows across the columns its line takes, within its rows.
+    void Lean(CellText& t) {
+        const std::optional<int> turn = TextTurn(t.fmt->Orientation);
+        if (!turn || *turn == 0) return;
+        const DrawFont& font = CellFont(v_, fonts_, t.fmt->Font);
+        const QRect extent =
+            PlaceTurned(t, font.metrics, TextWidth(v_, fonts_, *t.fmt, t.text), *turn, CellPadding(v_))
+                .extent.toAlignedRect();
+        t.clip.setLeft(std::min(t.clip.left(), extent.left()));
+        t.clip.setRight(std::max(t.clip.right(), extent.right()));
     }
 
     void LayoutMerges() {
@@ -245,6 +258,7 @@ private:
             t.value = t.number ? value.AsDouble() : 0;
             t.align = EffectiveAlignment(f, value);
             Decorate(t, m.row1, m.col1, value, shown);
+            Lean(t);
             texts_.push_back(std::move(t));
         }
     }

@@ -7,6 +7,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace qel::sheetview::detail {
@@ -14,23 +16,6 @@ namespace qel::sheetview::detail {
 namespace {
 
 using namespace qelxl;
-
-// The rotation of a cell's text in degrees (counter-clockwise), or nullopt
-// for stacked letters.
-std::optional<int> Rotation(long orientation) {
-    switch (orientation) {
-    case xlHorizontal:
-        return 0;
-    case xlUpward:
-        return 90;
-    case xlDownward:
-        return -90;
-    case xlVertical:
-        return std::nullopt;
-    default:
-        return static_cast<int>(std::clamp(orientation, -90L, 90L));
-    }
-}
 
 // A General number as a narrower cell shows it: its General text in the most
 // characters whose text fits; empty when none does.
@@ -181,6 +166,74 @@ void DrawRuns(QPainter& p, const View& v, FontCache& fonts, const CellText& t, c
     layout.draw(&p, QPointF(0, 0));
 }
 
+enum class Across { Left, Centre, Right };
+
+// Where a turned or stacked text lies across its cell. Under General, text
+// that reads upwards at a right angle, reads downwards at less than one, or
+// is stacked stands at the right, the rest at the left, as LibreOffice
+// shows them.
+Across TurnedAcross(const CellFormat& f, std::optional<int> turn) {
+    switch (f.HorizontalAlignment) {
+    case xlLeft:
+        return Across::Left;
+    case xlRight:
+        return Across::Right;
+    case xlGeneral:
+        if (!turn || *turn == 90) return Across::Right;
+        return *turn > 0 || *turn == -90 ? Across::Left : Across::Right;
+    default:
+        return Across::Centre;
+    }
+}
+
+QRectF Inner(const QRect& box) {
+    return QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1);
+}
+
+} // namespace
+
+TurnedPlace PlaceTurned(const CellText& t, const QFontMetricsF& m, double width, int turn, int pad) {
+    const CellFormat& f = *t.fmt;
+    const QRectF inner = Inner(t.box);
+    const double angle = turn * std::numbers::pi / 180;
+    const QPointF along(std::cos(angle), -std::sin(angle)), upright(-std::sin(angle), -std::cos(angle));
+    // The corners of the turned line started at the origin.
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool first = true;
+    for (double a : {0.0, width})
+        for (double b : {-m.descent(), m.ascent()}) {
+            const QPointF c = a * along + b * upright;
+            left = first ? c.x() : std::min(left, c.x());
+            right = first ? c.x() : std::max(right, c.x());
+            top = first ? c.y() : std::min(top, c.y());
+            bottom = first ? c.y() : std::max(bottom, c.y());
+            first = false;
+        }
+    // The rectangle the line takes is aligned in the cell as a level text's.
+    const Across across = TurnedAcross(f, turn);
+    const double x = across == Across::Left    ? inner.left() + pad - left
+                     : across == Across::Right ? inner.right() - pad - right
+                                               : inner.center().x() - (left + right) / 2;
+    const double y = f.VerticalAlignment == xlTop      ? inner.top() + pad - top
+                     : f.VerticalAlignment == xlCenter ? inner.center().y() - (top + bottom) / 2
+                                                       : inner.bottom() - pad - bottom;
+    return {QPointF(x, y), QRectF(left + x, top + y, right - left, bottom - top)};
+}
+
+namespace {
+
+// A text turned `turn` degrees, seen within its row.
+void DrawTurned(QPainter& p, FontCache& fonts, const CellText& t, const DrawFont& font, const QString& text,
+                int turn, const QRect& allowed, int pad) {
+    const ShapedText& shaped = fonts.Shape(font, text);
+    const TurnedPlace place = PlaceTurned(t, font.metrics, shaped.width, turn, pad);
+    // Always clipped: the clip's save keeps the turn from the texts after.
+    Clipping clip(p, allowed, place.extent, true);
+    p.translate(place.start);
+    p.rotate(-turn);
+    DrawShaped(p, font, text, shaped, QPointF(0, 0));
+}
+
 } // namespace
 
 void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& t) {
@@ -188,12 +241,12 @@ void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& 
     const int pad = CellPadding(v);
     const int indent = static_cast<int>(f.IndentLevel * std::lround(7.5 * v.ppp));
     // The area inside the gridlines, and where the text may show.
-    const QRectF inner(t.box.left(), t.box.top(), t.box.width() - 1, t.box.height() - 1);
+    const QRectF inner = Inner(t.box);
     const QRect allowed = t.clip.intersected(v.cells);
     if (allowed.isEmpty()) return;
     const DrawFont* font = &CellFont(v, fonts, f.Font);
     QString text = font->symbols ? WingdingsText(t.text.toStdString()) : t.text;
-    const std::optional<int> rotation = Rotation(f.Orientation);
+    const std::optional<int> rotation = TextTurn(f.Orientation);
     const bool horizontal = rotation && *rotation == 0;
     const bool wrap = horizontal && (f.WrapText || f.HorizontalAlignment == xlJustify ||
                                      f.HorizontalAlignment == xlDistributed);
@@ -217,51 +270,32 @@ void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& 
         }
     }
     const QFontMetricsF& m = font->metrics;
-    const double ascent = m.ascent(), descent = m.descent(), lineH = m.height();
+    const double ascent = m.ascent(), lineH = m.height();
 
     if (!rotation) {
-        // Stacked letters, one under the other, centred across.
+        // Stacked letters, one under the other, each centred on a column as
+        // wide as the widest.
         Clipping clip(p, allowed, QRectF(), true);
         double blockH = lineH * static_cast<double>(text.size());
         double y = f.VerticalAlignment == xlTop      ? inner.top() + pad
                    : f.VerticalAlignment == xlBottom ? inner.bottom() - pad - blockH
                                                      : inner.center().y() - blockH / 2;
+        double column = 0;
+        for (QChar c : text)
+            column = std::max(column, fonts.Shape(*font, QString(c)).width);
+        const Across across = TurnedAcross(f, std::nullopt);
+        const double middle = across == Across::Left    ? inner.left() + pad + column / 2
+                              : across == Across::Right ? inner.right() - pad - column / 2
+                                                        : inner.center().x();
         for (QChar c : text) {
             const ShapedText& letter = fonts.Shape(*font, QString(c));
-            DrawShaped(p, *font, QString(c), letter,
-                       QPointF(inner.center().x() - letter.width / 2, y + ascent));
+            DrawShaped(p, *font, QString(c), letter, QPointF(middle - letter.width / 2, y + ascent));
             y += lineH;
         }
         return;
     }
 
-    if (!horizontal) {
-        // The text runs along the cell's height: the vertical alignment
-        // places it along, the horizontal one across.
-        Clipping clip(p, allowed, QRectF(), true);
-        const bool up = *rotation > 0;
-        double along = inner.height() - 2 * pad;
-        double start;
-        if (f.VerticalAlignment == xlTop)
-            start = up ? inner.top() + pad + std::min(width, along) : inner.top() + pad;
-        else if (f.VerticalAlignment == xlBottom || f.VerticalAlignment == xlJustify)
-            start = up ? inner.bottom() - pad : inner.bottom() - pad - std::min(width, along);
-        else
-            start = up ? inner.center().y() + width / 2 : inner.center().y() - width / 2;
-        // Across: glyphs stand left of the baseline when reading upwards.
-        double baseline;
-        long across = f.HorizontalAlignment == xlGeneral ? xlCenter : t.align;
-        if (across == xlLeft)
-            baseline = up ? inner.left() + pad + ascent : inner.left() + pad + descent;
-        else if (across == xlRight)
-            baseline = up ? inner.right() - pad - descent : inner.right() - pad - ascent;
-        else
-            baseline = inner.center().x() + (up ? 1 : -1) * (ascent - descent) / 2;
-        p.translate(baseline, start);
-        p.rotate(up ? -90 : 90);
-        DrawShaped(p, *font, text, fonts.Shape(*font, text), QPointF(0, 0));
-        return;
-    }
+    if (!horizontal) return DrawTurned(p, fonts, t, *font, text, *rotation, allowed, pad);
 
     std::vector<QString> lines{text};
     if (wrap) lines = Wrap(text, font->font, room);

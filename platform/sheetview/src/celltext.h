@@ -6,6 +6,9 @@
 #include "qel/sheet/cellformat.h"
 #include "qel/variant.h"
 
+#include <QFontMetricsF>
+#include <QRectF>
+
 #include <optional>
 #include <vector>
 
@@ -41,6 +44,15 @@ double TextWidth(const View& v, FontCache& fonts, const qelxl::CellFormat& f, co
 
 // The font of a cell's text at the view's zoom.
 const DrawFont& CellFont(const View& v, FontCache& fonts, const qelxl::FontFormat& f, double scale = 1);
+
+// Where a text `width` pixels long, turned `turn` degrees counter-clockwise,
+// lies in its cell: where its baseline starts, and the rectangle the turned
+// line takes, placed in the cell as its alignments say.
+struct TurnedPlace {
+    QPointF start;
+    QRectF extent;
+};
+TurnedPlace PlaceTurned(const CellText& t, const QFontMetricsF& m, double width, int turn, int pad);
 
 void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& t);
 

@@ -13,6 +13,7 @@
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <charconv>
@@ -223,6 +224,7 @@ void SheetReader::CellEnd() {
     const long r = cell_.row, col = cell_.col;
     if (cell_.style != 0) ApplyStyle(Area{r, col, r, col}, cell_.style);
     Variant value = Value();
+    if (!value.IsEmpty() && formats_.At(r, col).Orientation != xlHorizontal) toFit_[r].push_back(col);
     std::string text = ctx_.Here(cell_.formula);
     const std::string& ft = cell_.formulaType;
     if (cell_.hasFormula && ft == "shared") {
@@ -265,7 +267,8 @@ void SheetReader::CellEnd() {
         return;
     }
     if (value.IsEmpty()) return;
-    if (value.IsString() && formats_.At(r, col).WrapText) wrapped_[r].push_back(col);
+    if (value.IsString() && formats_.At(r, col).WrapText && formats_.At(r, col).Orientation == xlHorizontal)
+        toFit_[r].push_back(col);
     const ItemText* item = value.IsString() ? Item() : nullptr;
     if (item && item->runs)
         LoadRichText(ws_, r, col, value.AsString(), item->RunsOver(formats_.At(r, col).Font));
@@ -321,17 +324,25 @@ void SheetReader::Arrays() {
     }
 }
 
-// Rows with wrapped text and no height in the file grow to show it, as
-// other programs grow them on opening: lines counted at the width of a
-// character of each cell's font.
-void SheetReader::FitWrappedRows() {
-    for (const auto& [r, columns] : wrapped_) {
+// Rows with wrapped or turned text and no height in the file grow to show
+// it, as other programs fit such rows to their contents: wrapped lines
+// counted at the width of a character of each cell's font, a turned text's
+// upright extent as the application measures it.
+void SheetReader::FitRows() {
+    const TextWidth& measure = ctx_.book.Parent().GetTextWidth();
+    for (const auto& [r, columns] : toFit_) {
         if (heightGiven_.count(r)) continue;
         double height = ws_.StandardHeight();
         for (long c : columns) {
             const CellFormat& f = formats_.At(r, c);
             Variant v = HeldValue(ws_, r, c);
-            if (!v.IsString() || formats_.MergeCells(r, c)) continue;
+            if (formats_.MergeCells(r, c)) continue;
+            if (f.Orientation != xlHorizontal) {
+                const std::string shown = FormatText(v, f.NumberFormat, ctx_.book.Date1904());
+                height = std::max(height, TurnedTextHeight(shown, f.Font, f.Orientation, measure));
+                continue;
+            }
+            if (!v.IsString()) continue;
             const double scale = std::max(f.Font.Size / 10, 0.1);
             const double perLine = std::max(1.0, ws_.Columns(c).ColumnWidth() / scale);
             double lines = 0;

@@ -48,7 +48,7 @@ void SheetReader::Run() {
     StreamPart(ctx_.zip, part_, *this);
     if (!sawRoot_) qel::Raise(kDamaged, kErrorSource, "The part \"" + part_ + "\" is no worksheet");
     Arrays();
-    FitWrappedRows();
+    FitRows();
     std::string comments, vml;
     for (const Relationship& r : rels_)
         if (rel::Kind(r.type) == "comments") comments = r.target;

@@ -147,7 +147,7 @@ private:
     void Formula(long r, long col, const std::string& text, const qelxl::Variant& value);
     void ArrayCells(const qelxl::Area& block);
     void Arrays();
-    void FitWrappedRows();
+    void FitRows();
 
     ReadContext& ctx_;
     qelxl::Worksheet& ws_;
@@ -169,8 +169,8 @@ private:
     std::vector<std::string> linkIds_;
     long rowNo_ = 0, colNo_ = 0;
     long rowsRead_ = 0;
-    std::set<long> heightGiven_;                // rows with a height in the file
-    std::map<long, std::vector<long>> wrapped_; // rows with wrapped texts: their columns
+    std::set<long> heightGiven_;              // rows with a height in the file
+    std::map<long, std::vector<long>> toFit_; // rows with wrapped or turned texts: their columns
     CellInfo cell_;
     std::string* text_ = nullptr;
     bool inItem_ = false;

@@ -244,6 +244,26 @@ const KeptThing kKeptThings[] = {
          EXPECT_FALSE(Has(sheet.substr(row, sheet.find('>', row) - row), "customHeight"))
              << sheet.substr(row, 80);
      }},
+    {"TurnedTextKeepsItsTurnAndGrowsItsRow", "turned_text.xlsx",
+     [](const RoundTrip& t) {
+         const long turns[] = {xlUpward, 45, xlVertical, -45, xlDownward};
+         for (Workbook* b : {t.book, t.back}) {
+             Worksheet& ws = b->Worksheets().Item("Turned");
+             for (long c = 2; c <= 6; ++c)
+                 EXPECT_EQ(ws.Objects().Formats.At(2, c).Orientation, turns[c - 2]) << "column " << c;
+             // Six stacked letters of Calibri 11 need more than five standard rows.
+             EXPECT_GT(ws.Rows(2).RowHeight(), 5 * ws.StandardHeight());
+             EXPECT_EQ(ws.Rows(4).RowHeight(), 60.0);
+         }
+         std::string styles = t.Part("xl/styles.xml");
+         for (const char* rotation : {"90", "45", "255", "135", "180"})
+             EXPECT_TRUE(Has(styles, std::string("textRotation=\"") + rotation + "\"")) << rotation << styles;
+         // The fitted height is left to the contents, as the file left it.
+         std::string sheet = Sheet1(t);
+         size_t row = sheet.find("<row r=\"2\"");
+         ASSERT_NE(row, std::string::npos);
+         EXPECT_FALSE(Has(sheet.substr(row, sheet.find('>', row) - row), "ht=")) << sheet.substr(row, 80);
+     }},
     {"ConditionalFormatsShowTheirStyles", "lo_pie_conditional.xlsx",
      [](const RoundTrip& t) {
          for (Workbook* b : {t.book, t.back}) {

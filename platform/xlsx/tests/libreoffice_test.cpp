@@ -119,7 +119,7 @@ const char* const kFromOtherPrograms[] = {
 // Files as the desktop spreadsheet writes them (make_desktop_files.py), read
 // by LibreOffice before and after our open and save, for what they hold
 // that the others do not.
-const char* const kFromTheDesktop[] = {"form_controls.xlsx", "iterative.xlsx"};
+const char* const kFromTheDesktop[] = {"form_controls.xlsx", "iterative.xlsx", "turned_text.xlsx"};
 // Both.
 std::vector<const char*> ReadBeforeAndAfter() {
     std::vector<const char*> files(std::begin(kFromOtherPrograms), std::end(kFromOtherPrograms));
@@ -559,6 +559,20 @@ TEST(LibreOffice, IteratesAWorkbookThatAskedForItAfterOurSave) {
     ASSERT_EQ(before.Records("iteration"), (std::vector<std::vector<std::string>>{{"1", "10000", "0.01"}}));
     EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareReadings(before, Files::Through("iterative.xlsx").libreoffice,
                                                         {"iteration", "value"})),
+              "");
+}
+
+// Text the desktop spreadsheet turned (up, down, at 45 degrees either way,
+// stacked) is turned the same in LibreOffice after our save.
+TEST(LibreOffice, TurnsTextTheSameAfterOurSave) {
+    const xlsxtest::Reading& before = Files::Original("turned_text.xlsx").libreoffice;
+    std::map<std::string, int> turns;
+    for (const auto& r : before.Records("turn"))
+        ++turns[r.at(2)];
+    EXPECT_EQ(turns,
+              (std::map<std::string, int>{{"90", 2}, {"45", 2}, {"stacked", 2}, {"315", 2}, {"270", 2}}));
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareReadings(
+                  before, Files::Through("turned_text.xlsx").libreoffice, {"turn", "value"})),
               "");
 }
 

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace qelShapeview {
 
@@ -99,12 +100,13 @@ frm_Options::frm_Options(ViewerSettings& settings, qelcommon::CAppSettings& stor
     tb_NumStDev->setGeometry(170, 22, 60, 22);
     ob_Endpoints = new QRadioButton("Fixed Endpoints:", qelFrame_DispRange);
     ob_Endpoints->setGeometry(12, 54, 150, 22);
-    label("Min:", qelFrame_DispRange, 30, 88, 30);
+    // Boxes wide enough for an end point in six decimal places.
+    label("Min:", qelFrame_DispRange, 26, 88, 28);
     tb_XMin = new QLineEdit(qelFrame_DispRange);
-    tb_XMin->setGeometry(60, 86, 70, 22);
-    label("Max:", qelFrame_DispRange, 138, 88, 30);
+    tb_XMin->setGeometry(54, 86, 72, 22);
+    label("Max:", qelFrame_DispRange, 132, 88, 26);
     tb_XMax = new QLineEdit(qelFrame_DispRange);
-    tb_XMax->setGeometry(170, 86, 60, 22);
+    tb_XMax->setGeometry(158, 86, 72, 22);
 
     but_Apply = new QPushButton("Apply", this);
     but_Apply->setGeometry(340, 262, 80, 28);
@@ -209,8 +211,7 @@ void frm_Options::Form_Load() {
             but_Apply->setEnabled(false);
             tb_XTicks->setText(QString::number(settings_.AppXTicks));
             tb_YTicks->setText(QString::number(settings_.AppYTicks));
-            tb_XMax->setText(QString::fromStdString(ShownNumber(settings_.AppXMax, DecimalIndex(), 0)));
-            tb_XMin->setText(QString::fromStdString(ShownNumber(settings_.AppXMin, DecimalIndex(), 0)));
+            ShowDisplayRange(settings_.AppXMin, settings_.AppXMax);
             // The spin controls run from 1 to 10; a stored count above that stays in its box.
             sb_XTicks->setValue(settings_.AppXTicks);
             sb_YTicks->setValue(settings_.AppYTicks);
@@ -274,13 +275,16 @@ void frm_Options::focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select
 }
 
 void frm_Options::rangeBoxes() {
-    tb_XMax->setText(QString::fromStdString(ShownNumber(geometry_.XMax, DecimalIndex(), 0)));
-    tb_XMin->setText(QString::fromStdString(ShownNumber(geometry_.XMin, DecimalIndex(), 0)));
+    ShowDisplayRange(geometry_.XMin, geometry_.XMax);
 }
 
+// In the decimal places of the dialog's list, as the limit boxes show a
+// dragged limit; a number longer than its box shows its leading digits.
 void frm_Options::ShowDisplayRange(double xmin, double xmax) {
-    tb_XMin->setText(QString::fromStdString(qel::NumberToString(xmin)));
-    tb_XMax->setText(QString::fromStdString(qel::NumberToString(xmax)));
+    for (const auto& [box, x] : {std::pair{tb_XMin, xmin}, std::pair{tb_XMax, xmax}}) {
+        box->setText(QString::fromStdString(ShownNumber(x, DecimalIndex(), 0)));
+        box->home(false);
+    }
 }
 
 void frm_Options::SelectDecimalPlaces(int index) {

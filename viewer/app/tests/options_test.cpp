@@ -8,9 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTest>
 #include <cmath>
 
 using namespace viewer_test;
@@ -205,4 +208,51 @@ TEST_F(ShapeviewWindow, StoredDecimalPlacesOutOfRangeCutTheLoadShort) {
     ASSERT_FALSE(Prompts().empty()) << "the load's failure is reported";
     EXPECT_EQ(script->Shown().front().request.title, "Exception");
     EXPECT_NE(OptionControls(*v.Options()).tb_XTicks->text(), "7") << "the rest of the load is skipped";
+}
+
+// The end points of the last drawing, as the dialog shows them when a person
+// opens it from the View menu: in the decimal places the dialog's list gives,
+// whole within their boxes, or from their first digit when longer.
+TEST_F(ShapeviewWindow, RangeBoxesShowTheDrawnEndPointsReadably) {
+    // Weibull of shape 2: scale * (G(1.5) -+ 2.6 sd), mpmath.
+    const struct {
+        int decimals; // chosen in the dialog before drawing; -1: the start-up's
+        const char* scale;
+        const char *min, *max;
+        bool whole;
+    } rows[] = {{-1, "10", "-3.182267", "20.906805", true},
+                {2, "10", "-3.18", "20.91", true},
+                {-1, "1E6", "-318226.650005", "2090680.500911", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.min);
+        qelShapeview::frm_Shapeview& v = Start();
+        const ViewerControls c(v);
+        frm_Options& o = *v.Options();
+        const OptionControls oc(o);
+        if (row.decimals >= 0) {
+            oc.dd_Decimal->setCurrentIndex(row.decimals);
+            o.but_Apply_Click();
+        }
+        v.show();
+        QApplication::setActiveWindow(&v);
+        c.dd_Distribution->SelectedItem(6); // Weibull 2, 10, 0, drawn
+        c.tb_Param2->setText(row.scale);
+        c.but_Plot->click();
+        c.tb_Param1->setFocus();
+        QTest::keyClick(c.tb_Param1, Qt::Key_V, Qt::AltModifier);
+        QMenu* view = Control<QMenu>(v, "mnuView");
+        ASSERT_TRUE(view->isVisible());
+        QTest::keyClick(view, Qt::Key_O);
+        ASSERT_TRUE(o.isVisible());
+        for (const auto& [box, shown] : {std::pair{oc.tb_XMin, row.min}, std::pair{oc.tb_XMax, row.max}}) {
+            EXPECT_FALSE(box->isEnabled()) << "the range follows the standard deviations";
+            EXPECT_EQ(box->text().toStdString(), shown);
+            const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+            const int room = box->width() - 2 * frame - 4; // the box keeps two pixels each side
+            EXPECT_EQ(box->fontMetrics().horizontalAdvance(box->text()) <= room, row.whole);
+            EXPECT_EQ(box->cursorPosition(), 0) << "the first digit in view";
+        }
+        EXPECT_TRUE(Prompts().empty());
+        o.hide();
+    }
 }

@@ -239,7 +239,7 @@ TEST_F(ShapeviewWindow, FixedEndPointsTakeTheFamilysMinimumAndKeepAWidenedRange)
     v.ChangeSettings(fixed);
     Limits(c, "-3", nullptr);
     EXPECT_DOUBLE_EQ(v.Settings().AppXMin, -3);
-    EXPECT_EQ(OptionControls(*v.Options()).tb_XMin->text(), "-3");
+    EXPECT_EQ(OptionControls(*v.Options()).tb_XMin->text(), "-3.000000"); // in the dialog's decimal places
     c.tb_LSL->setText("-0.5");
     v.Plot();
     EXPECT_DOUBLE_EQ(v.Settings().AppXMin, -3) << "moving the limit back does not narrow the range";

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace qelxl {
@@ -435,9 +436,13 @@ double ColumnWidthPoints(double characters) {
     return detail::WidthPoints(characters);
 }
 
-double TextColumnWidth(std::string_view text, double fontSize) {
-    // Advance widths of Arial's printable ASCII characters (from the space to
-    // the tilde) in thousandths of an em; a digit is 556.
+namespace {
+
+// A text's width on one line in thousandths of an em, from the advance
+// widths of Arial's printable ASCII characters (which the painter's
+// Liberation Sans shares).
+double TextThousandths(std::string_view text) {
+    // Thousandths of an em, from the space to the tilde; a digit is 556.
     static constexpr short kAdvance[95] = {
         278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, // space to /
         556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, // 0 to ?
@@ -445,18 +450,45 @@ double TextColumnWidth(std::string_view text, double fontSize) {
         667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, // P to _
         333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, // ` to o
         556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};     // p to ~
-    constexpr double kDigit = 556;
-    double digits = 0;
+    double width = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto ch = static_cast<unsigned char>(text[i]);
         // A character beyond ASCII counts once, as wide as a digit.
         if (ch >= 0x80 && (ch & 0xC0) == 0x80) continue;
-        digits += ch >= 0x20 && ch < 0x7F ? kAdvance[ch - 0x20] / kDigit : 1.0;
+        width += ch >= 0x20 && ch < 0x7F ? kAdvance[ch - 0x20] : 556;
     }
-    // The painter's digit is a little wider than the seven pixels a unit
-    // counts, and the cell keeps a few pixels of padding.
+    return width;
+}
+
+} // namespace
+
+double TextColumnWidth(std::string_view text, double fontSize) {
+    // Digits, a column width's unit. The painter's digit is a little wider
+    // than the seven pixels a unit counts, and the cell keeps a few pixels of
+    // padding.
+    const double digits = TextThousandths(text) / 556;
     constexpr double kDrawnDigit = 1.06, kPadding = 0.5;
     return std::ceil((digits * kDrawnDigit * fontSize / 10 + kPadding) * 100) / 100;
+}
+
+double TurnedTextHeight(std::string_view text, const FontFormat& font, long orientation,
+                        const TextWidth& measure) {
+    // A line of the painter's fonts is a little over their size; the cell
+    // keeps a point and a half of padding above and below, and its gridline.
+    const double line = 1.25 * font.Size, padding = 4;
+    double upright;
+    if (const std::optional<int> turn = TextTurn(orientation)) {
+        const double width = measure ? measure(text, font) : TextThousandths(text) / 1000 * font.Size;
+        const double angle = std::abs(*turn) * std::numbers::pi / 180;
+        upright = width * std::sin(angle) + line * std::cos(angle);
+    } else {
+        double letters = 0;
+        for (char ch : text)
+            if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++letters;
+        upright = line * letters;
+    }
+    // Heights go in whole pixels of three quarters of a point.
+    return std::min(409.0, std::ceil((upright + padding) / 0.75) * 0.75);
 }
 
 double Left(const Range& r) {
@@ -532,6 +564,7 @@ void AutoFit(SheetObjects& so, const Range& r) {
             // A row looks at its own cells only, up to the last column holding
             // a cell or a format of its own, not at the whole sheet. Merged
             // cells do not count, as the spreadsheet leaves them out.
+            const TextWidth& measure = ws.Parent().Parent().GetTextWidth();
             for (long row = a.row1; row <= a.row2; ++row) {
                 double h = ws.Store().standardHeight;
                 long lastCol = std::max(ws.Store().UsedCols(), so.Formats.LastColumnIn(row));
@@ -540,6 +573,10 @@ void AutoFit(SheetObjects& so, const Range& r) {
                     const CellFormat& f = so.Formats.At(row, c);
                     std::string t =
                         FormatText(ws.Cells(row, c).Value(), f.NumberFormat, ws.Parent().Date1904());
+                    if (f.Orientation != xlHorizontal) {
+                        if (!t.empty()) h = std::max(h, TurnedTextHeight(t, f.Font, f.Orientation, measure));
+                        continue;
+                    }
                     const double width = f.WrapText ? ColumnsWidth(ws, c, c) : 0;
                     h = std::max(h, static_cast<double>(WrappedLines(t, width, f.Font.Size)) * 12.75 *
                                         f.Font.Size / 10);

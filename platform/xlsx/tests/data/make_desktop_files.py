@@ -12,6 +12,11 @@ Sheet "Old": a button stored the older way, in the legacy drawing alone, its
   text on two lines (HTML's <br>, which leaves the drawing no well-formed XML).
 Sheet "Plain": a value and nothing drawn.
 
+turned_text.xlsx: "Rotate" turned as the alignment's textRotation says, on
+sheet "Turned": 90, 45, stacked (255), 135 (45 clockwise) and 180 (90
+clockwise) in B2:F2, a row with no height of its own, and again in B4:F4, a
+row 60 points high; the columns are of standard width.
+
 iterative.xlsx: a workbook that asks for iterative calculation (10,000 steps,
 to a change of 0.01), with the values the desktop spreadsheet iterated to:
 sheet "Loops" where B1 and B2 read each other, A6 and B6 too (50 and 50), B8
@@ -186,6 +191,37 @@ def iterative():
     ])
 
 
+def turned_text():
+    turns = [90, 45, 255, 135, 180]
+    xfs = '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>' + "".join(
+        '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">'
+        '<alignment textRotation="%d"/></xf>' % t for t in turns)
+    styles = STYLES.replace('<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>',
+                            '<cellXfs count="%d">%s' % (len(turns) + 1, xfs))
+    sst = HEAD + '<sst xmlns="%s" count="%d" uniqueCount="1"><si><t>Rotate</t></si></sst>' % (MAIN, 2 * len(turns))
+
+    def cells(r):
+        return "".join('<c r="%s%d" s="%d" t="s"><v>0</v></c>' % ("BCDEF"[k], r, k + 1) for k in range(len(turns)))
+    rows = ('<row r="2" spans="2:6">%s</row><row r="4" spans="2:6" ht="60" customHeight="1">%s</row>'
+            % (cells(2), cells(4)))
+    workbook = (HEAD + '<workbook xmlns="%s" xmlns:r="%s"><workbookPr defaultThemeVersion="166925"/><sheets>'
+                '<sheet name="Turned" sheetId="1" r:id="rId1"/></sheets><calcPr calcId="191029"/></workbook>'
+                % (MAIN, REL))
+    write("turned_text.xlsx", [
+        ("[Content_Types].xml", content_types([("xl/workbook.xml", "spreadsheetml.sheet.main+xml"),
+                                               ("xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml"),
+                                               ("xl/styles.xml", "spreadsheetml.styles+xml"),
+                                               ("xl/sharedStrings.xml", "spreadsheetml.sharedStrings+xml")])),
+        ("_rels/.rels", rels([("officeDocument", "xl/workbook.xml")])),
+        ("xl/workbook.xml", workbook),
+        ("xl/_rels/workbook.xml.rels", rels([("worksheet", "worksheets/sheet1.xml"), ("styles", "styles.xml"),
+                                             ("sharedStrings", "sharedStrings.xml")])),
+        ("xl/worksheets/sheet1.xml", sheet(rows)),
+        ("xl/styles.xml", styles),
+        ("xl/sharedStrings.xml", sst),
+    ])
+
+
 def form_controls():
     strings = ["Count", "Pump", "Valve", "Pipe", "Pressed"]
     sst = HEAD + '<sst xmlns="%s" count="%d" uniqueCount="%d">%s</sst>' % (
@@ -260,6 +296,7 @@ def form_controls():
 def main():
     form_controls()
     iterative()
+    turned_text()
 
 if __name__ == "__main__":
     main()

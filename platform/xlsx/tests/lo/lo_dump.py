@@ -47,6 +47,8 @@ Output lines, tab-separated (tabs, line ends and backslashes escaped):
   run SHEET CELL TEXT FLAGS COLOR   (LibreOffice: a part of a text in a font of its
                                 its own; FLAGS b, i or -; COLOR RRGGBB or auto)
   font SHEET CELL NAME SIZE
+  turn SHEET CELL DEGREES       (LibreOffice: a cell's text turned, counter-clockwise from 0 to
+                                360, or stacked)
   pivot SHEET NAME RANGE
   tab SHEET RRGGBB
   protected workbook
@@ -208,6 +210,10 @@ def dump_lo(office, doc, out):
                         line(out, "value", sname, ref, "n", repr(cell.Value))
                     line(out, "shown", sname, ref, cell.String)
                     line(out, "font", sname, ref, cell.CharFontName, "%g" % cell.CharHeight)
+                    if cell.Orientation.value == "STACKED":
+                        line(out, "turn", sname, ref, "stacked")
+                    elif cell.RotateAngle:
+                        line(out, "turn", sname, ref, "%g" % (cell.RotateAngle / 100))
                 rng = sh.getCellRangeByPosition(c, r, c, r)
                 if rng.getIsMerged():
                     mc = sh.createCursorByRange(rng)

@@ -69,6 +69,23 @@ inline constexpr long xlUnderlineStyleNone = -4142;
 inline constexpr long xlUnderlineStyleSingle = 2;
 inline constexpr long xlUnderlineStyleDouble = -4119;
 
+// The turn of a cell's text (its Orientation) in degrees counter-clockwise,
+// -90 to 90; nullopt for letters stacked one under another.
+inline std::optional<int> TextTurn(long orientation) {
+    switch (orientation) {
+    case xlHorizontal:
+        return 0;
+    case xlUpward:
+        return 90;
+    case xlDownward:
+        return -90;
+    case xlVertical:
+        return std::nullopt;
+    default:
+        return static_cast<int>(std::clamp(orientation, -90L, 90L));
+    }
+}
+
 // The workbook's colour palette: 56 entries, 1-based.
 class Palette {
 public:

@@ -192,6 +192,12 @@ void AutoFit(SheetObjects& so, const Range& r);
 // (which the painter's Liberation Sans shares) against its digits, a column
 // width's unit, with room for the cell's padding.
 double TextColumnWidth(std::string_view text, double fontSize);
+// The height in points a row needs to show `text` in `font`, turned as the
+// Orientation `orientation` says (stacked letters take a line each): the
+// text's upright extent and the cell's padding. `measure` gives the text's
+// width; unset, it is estimated as TextColumnWidth does.
+double TurnedTextHeight(std::string_view text, const FontFormat& font, long orientation,
+                        const TextWidth& measure);
 // The lines a text takes in a cell `widthPoints` wide at `fontSize` points
 // with word wrap; a width of 0 counts its line feeds only.
 long WrappedLines(std::string_view text, double widthPoints, double fontSize);
