@@ -281,6 +281,22 @@ TEST(SheetEditCostReaders, ReadersThatComeAfterADropAreGonePastInTheirOrder) {
     }
 }
 
+// Cells read by range nodes alone (the last lines of growing ranges), or by
+// formulas alone: their entries keep no room for the other kind of reader,
+// and the lists keep a quarter more than they hold, not up to twice as much.
+TEST(SheetEditCostReaders, EntriesKeepLittleRoomToSpare) {
+    using qelxl::detail::CellKey;
+    constexpr int kReaders = 100000;
+    for (const bool nodes : {true, false}) {
+        qelxl::detail::CellReaders readers;
+        for (int r = 0; r < kReaders; ++r)
+            readers.Add(CellKey(1, r + 1, 2), nodes ? ~r : r);
+        // An entry is 12 bytes (reader, next, stamp), its reader's state 8 (stamp, entries).
+        const double perEntry = static_cast<double>(readers.EntryBytes()) / kReaders;
+        EXPECT_LE(perEntry, 1.25 * (12 + 8) + 1) << (nodes ? "range nodes" : "formulas");
+    }
+}
+
 // A column deleted keeps each of its cells once, and so does its Undo, which
 // puts them back: the record's set of the cells kept so far goes to a line
 // of its table for about eight cells down a column, not for every cell, so

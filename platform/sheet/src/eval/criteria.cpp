@@ -258,6 +258,11 @@ bool MetIn(Ctx& c, const CriteriaIndex& x, const Criterion& cr, std::vector<Pos>
 bool MetShared(Ctx& c, const Val& range, const Criterion& cr, std::vector<Pos>& out) {
     CriteriaIndexes& all = c.e.criteria;
     if (!all.live || !all.shared || !c.pull || c.staleOk) return false;
+    // A short range is walked: its few cells cost less than the index's
+    // entry, which a range read by one formula alone (a moving window) would
+    // take at every formula.
+    constexpr double kIndexFrom = 32;
+    if (CellsIn(range) < kIndexFrom) return false;
     const SheetStore* st = c.e.StoreOf(range.sheet);
     if (!st) return false;
     const Area a{range.r1, range.c1, range.r2, range.c2};

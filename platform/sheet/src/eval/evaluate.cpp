@@ -225,6 +225,7 @@ int Ctx::NewArr(int rows, int cols) {
 }
 
 void Ctx::ClearArrays() {
+    if (arrs.empty()) return; // most formulas make no array
     // Arrays of fewer elements cost little to make again.
     constexpr size_t kWorthKeeping = 4096, kKept = 8;
     for (ArrVal& a : arrs) {

@@ -23,7 +23,9 @@ namespace qelxl::detail {
     return &fr.vnum;
 }
 
-inline Val Finite(double d) {
+// Inline even in the interpreter's loop, whose size keeps the compiler from
+// inlining it there by itself.
+[[gnu::always_inline]] inline Val Finite(double d) {
     return std::isfinite(d) ? Val::Num(d) : Val::Err(xlErrNum);
 }
 

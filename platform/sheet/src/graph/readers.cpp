@@ -6,6 +6,18 @@
 
 namespace qelxl::detail {
 
+namespace {
+
+// Room in `list` for index `at`. The lists grow by a quarter, not twice over:
+// a workbook of many formulas keeps far less unused room, for a few more
+// copies while it is entered.
+template <class T> void RoomFor(std::vector<T>& list, size_t at) {
+    if (at < list.capacity()) return;
+    list.reserve(std::max(at + 1, list.capacity() + list.capacity() / 4 + 64));
+}
+
+} // namespace
+
 const CellReaders::Slot* CellReaders::Find(uint64_t key) const {
     if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
@@ -42,21 +54,19 @@ uint32_t CellReaders::NewNode(int reader, uint32_t stamp) {
         nodes_[n] = Node{reader, kNone, stamp};
         return n;
     }
+    RoomFor(nodes_, nodes_.size());
     nodes_.push_back(Node{reader, kNone, stamp});
     return static_cast<uint32_t>(nodes_.size() - 1);
 }
 
 void CellReaders::Add(uint64_t key, int reader) {
-    const size_t at = Index(reader);
-    if (at >= stamps_.size()) {
-        // Both lists are read at one index: room for both first, so that
-        // neither grows alone.
-        for (auto* list : {&stamps_, &entries_})
-            if (list->capacity() <= at) list->reserve(std::max(at + 1, 2 * list->capacity()));
-        stamps_.resize(at + 1, 0);
-        entries_.resize(at + 1, 0);
+    if (!Known(reader)) {
+        std::vector<ReaderState>& states = reader >= 0 ? formulaStates_ : nodeStates_;
+        const size_t at = reader >= 0 ? static_cast<size_t>(reader) : static_cast<size_t>(~reader);
+        RoomFor(states, at);
+        states.resize(at + 1);
     }
-    const uint32_t stamp = stamps_[at];
+    const uint32_t stamp = StateOf(reader).stamp;
     if (2 * (used_ + 1) > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     Slot* gone = nullptr;
@@ -68,7 +78,7 @@ void CellReaders::Add(uint64_t key, int reader) {
             uint32_t n = NewNode(reader, stamp);
             nodes_[s.tail].next = n;
             s.tail = n;
-            ++entries_[at];
+            ++StateOf(reader).entries;
             ++live_;
             return;
         }
@@ -87,20 +97,20 @@ void CellReaders::Add(uint64_t key, int reader) {
     if (!gone) ++used_;
     ++keys_;
     s = Slot{key, n, n};
-    ++entries_[at];
+    ++StateOf(reader).entries;
     ++live_;
 }
 
 size_t CellReaders::Remove(int reader) {
-    const size_t at = Index(reader);
-    if (at >= stamps_.size() || entries_[at] == 0) return 0;
+    if (!Known(reader) || StateOf(reader).entries == 0) return 0;
     size_t steps = 0;
     // A stamp that comes round again must find none of the reader's old entries.
-    if (stamps_[at] == ~uint32_t{0}) steps += DropStale();
-    ++stamps_[at];
-    live_ -= entries_[at];
-    stale_ += entries_[at];
-    entries_[at] = 0;
+    if (StateOf(reader).stamp == ~uint32_t{0}) steps += DropStale();
+    ReaderState& state = StateOf(reader);
+    ++state.stamp;
+    live_ -= state.entries;
+    stale_ += state.entries;
+    state.entries = 0;
     if (stale_ > live_) steps += DropStale();
     return steps;
 }
@@ -138,7 +148,21 @@ size_t CellReaders::Unlink(Slot& s, std::vector<int>* live) {
 
 size_t CellReaders::Take(uint64_t key, std::vector<int>& out) {
     Slot* s = Find(key);
-    return s ? Unlink(*s, &out) : 0;
+    if (!s) return 0;
+    if (stale_) return Unlink(*s, &out);
+    // No reader has left since the last drop: every entry is live, and the
+    // list is read as it stands.
+    const size_t before = out.size();
+    uint32_t last = lastNode_;
+    size_t jumps = 0;
+    for (uint32_t n = s->head; n != kNone; n = nodes_[n].next) {
+        jumps += n != last + 1 ? 1 : 0;
+        last = n;
+        out.push_back(nodes_[n].reader);
+    }
+    jumps_ += jumps;
+    lastNode_ = last;
+    return out.size() - before;
 }
 
 size_t CellReaders::DropStale() {
@@ -203,8 +227,8 @@ void CellReaders::Clear() {
     nodes_.clear();
     freeNodes_ = kNone;
     keys_ = used_ = 0;
-    stamps_.clear();
-    entries_.clear();
+    formulaStates_.clear();
+    nodeStates_.clear();
     live_ = stale_ = 0;
 }
 

@@ -57,6 +57,12 @@ public:
     // Entries Take went to that were not the one after the entry it went to
     // before (each likely a line of memory more), for the cost tests.
     size_t Jumps() const { return jumps_; }
+    // Bytes of the entries and of their readers' stamps, room for more
+    // included, for the cost tests.
+    size_t EntryBytes() const {
+        return nodes_.capacity() * sizeof(Node) +
+               (formulaStates_.capacity() + nodeStates_.capacity()) * sizeof(ReaderState);
+    }
     void Clear();
 
 private:
@@ -80,11 +86,23 @@ private:
         uint64_t h = (key & ~kRowsTogether) * 0x9E3779B97F4A7C15ull;
         return (static_cast<size_t>(h ^ (h >> 29)) & ~size_t{7}) | static_cast<size_t>((key >> 15) & 7);
     }
-    // Formulas (0 and up) and range nodes (below 0) side by side.
-    static size_t Index(int reader) {
-        return reader >= 0 ? 2 * static_cast<size_t>(reader) : 2 * static_cast<size_t>(~reader) + 1;
+    // A reader's stamp now and how many live entries it has.
+    struct ReaderState {
+        uint32_t stamp = 0, entries = 0;
+    };
+    // Formulas (0 and up) and range nodes (below 0) each have a list of their
+    // own: a workbook whose cells are read by range nodes alone keeps no room
+    // for formulas.
+    const ReaderState& StateOf(int reader) const {
+        return reader >= 0 ? formulaStates_[static_cast<size_t>(reader)]
+                           : nodeStates_[static_cast<size_t>(~reader)];
     }
-    bool Live(const Node& n) const { return stamps_[Index(n.reader)] == n.stamp; }
+    ReaderState& StateOf(int reader) { return const_cast<ReaderState&>(std::as_const(*this).StateOf(reader)); }
+    bool Known(int reader) const {
+        return reader >= 0 ? static_cast<size_t>(reader) < formulaStates_.size()
+                           : static_cast<size_t>(~reader) < nodeStates_.size();
+    }
+    bool Live(const Node& n) const { return StateOf(n.reader).stamp == n.stamp; }
     const Slot* Find(uint64_t key) const;
     Slot* Find(uint64_t key) { return const_cast<Slot*>(std::as_const(*this).Find(key)); }
     void Grow();
@@ -101,8 +119,7 @@ private:
     std::vector<Node> nodes_;
     uint32_t freeNodes_ = kNone;
     size_t keys_ = 0, used_ = 0; // keys with entries; live and removed slots
-    // By Index(reader): its stamp now, and how many live entries it has.
-    std::vector<uint32_t> stamps_, entries_;
+    std::vector<ReaderState> formulaStates_, nodeStates_;
     size_t live_ = 0, stale_ = 0; // entries
     // By sheet and physical column: keys in the table.
     std::vector<std::vector<uint32_t>> columnKeys_;
