@@ -245,7 +245,7 @@ bool MainWindow::DeleteCells() {
     // the cells kept for Undo and the calculation got, without Cancel.
     WorkProgress progress(this, CaptionOf(*how, false), "Deleting\u2026", 0, progressDelay_);
     progress.SetCancellable(false);
-    EditProgress told(progress, target.Parent().Parent());
+    EditProgress told(progress, *app_);
     const bool done = UserEdit({kind.deleteScope, target, CaptionOf(*how, false)}, [&] {
         return told.Writes() && user_.Delete(target, kind.deleteShift) == qelxl::EntryResult::Accepted;
     });

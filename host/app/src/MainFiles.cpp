@@ -568,7 +568,7 @@ bool MainWindow::PasteCopied() {
     // formulas reading them are calculated as they were; past the cells
     // Undo keeps, Cancel goes), a cut's only before any cell is written.
     WorkProgress progress(this, cut_ ? "Cut" : "Paste", "Pasting\u2026", 0, progressDelay_);
-    EditProgress told(progress, target.Parent().Parent());
+    EditProgress told(progress, *app_);
     // A copy's frame stays for the next paste (the edit ends it); cut cells
     // are pasted once.
     const bool marked = marked_;
@@ -610,7 +610,7 @@ bool MainWindow::PasteOffered() {
     // past the sheet's end is refused by the paste, saying so.
     const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
     WorkProgress progress(this, "Paste", "Pasting\u2026", 0, progressDelay_);
-    EditProgress told(progress, at.Parent().Parent());
+    EditProgress told(progress, *app_);
     const qelxl::Range filled = block ? qelxl::Range(at.Parent(), *block) : at;
     const bool pasted = UserEdit({EditScope::Kind::Cells, filled, "Paste"},
                                  [&] { return told.Writes() && Entered(user_.PasteEntries(at, *rows)); });

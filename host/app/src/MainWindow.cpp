@@ -9,6 +9,7 @@
 #include "LinePaste.h"
 #include "Recovery.h"
 #include "UndoList.h"
+#include "WorkProgress.h"
 
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
@@ -571,10 +572,12 @@ void MainWindow::QueueFollow() {
     followQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         followQueued_ = false;
-        // While a command runs (a modal dialog's Apply) its sheet is painted
-        // again; the rest follows when the command ends.
+        // While a command runs (a modal dialog's Apply, an edit whose
+        // progress window takes clicks) its sheet is painted again; the rest
+        // follows when the command ends: an undo list followed halfway
+        // through an edit would take the edit for a change from outside.
         Trapped(Entry::Quiet, [this] {
-            if (addin_->Busy())
+            if (addin_->Busy() || !openEdits_.empty() || WorkProgress::Standing())
                 area_->Refresh();
             else
                 Sync();

@@ -6,6 +6,7 @@
 #include "QtStrings.h"
 #include "Recovery.h"
 #include "UndoList.h"
+#include "WorkProgress.h"
 
 #include "qelWorkbench/app/SheetArea.h"
 
@@ -106,6 +107,25 @@ LeftPartway Unwind(UndoList& undo, const EditScope& scope, UndoList::StepPtr ste
 } // namespace
 
 bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& action) {
+    if (!openEdits_.empty() || WorkProgress::Standing()) return KeptEdit(scope, action);
+    // The window's delay runs from here: the cells kept for Undo, the writes
+    // and the calculation after them all count. A cancel stops the
+    // calculation where it stands; what the edit wrote goes back, and the
+    // formulas are calculated again as they were.
+    WorkProgress progress(this, qel::gui::PlainCaption(Q(scope.caption)), "Working\u2026", 0, progressDelay_);
+    EditProgress told(progress, *app_);
+    if (scope.kind == EditScope::Kind::Cells)
+        progress.CancellableWhile([this] { return EditCanBeUndone(); });
+    else
+        progress.SetCancellable(false);
+    const bool changed = KeptEdit(scope, [&] { return action() && !progress.Cancelled(); });
+    if (progress.Cancelled()) progress.PuttingBack("Putting the cells back\u2026");
+    // What the edit left due is calculated while its window stands.
+    Trapped(Entry::Quiet, [this] { app_->CalculatePending(); });
+    return changed;
+}
+
+bool MainWindow::KeptEdit(const EditScope& scope, const std::function<bool()>& action) {
     // An edit made while another runs (the cut cells a paste clears) is part of it.
     UndoList::StepPtr* whole = openEdits_.empty() ? nullptr : &openEdits_.back()->step;
     OpenEdit open;
@@ -273,6 +293,15 @@ bool MainWindow::UndoEdit(bool redo) {
         redo ? typing->redo() : typing->undo();
         return false;
     }
+    // Past the delay the window shows how far the calculation got. A step
+    // half put back could be neither undone nor made again: no Cancel.
+    WorkProgress progress(this, redo ? "Redo" : "Undo",
+                          QString("%1 %2\u2026")
+                              .arg(redo ? "Redoing" : "Undoing",
+                                   qel::gui::PlainCaption(Q(redo ? undo_->RedoCaption() : undo_->UndoCaption()))),
+                          0, progressDelay_);
+    progress.SetCancellable(false);
+    EditProgress told(progress, *app_);
     bool done = false;
     try {
         // A step put back halfway could be neither undone nor made again.

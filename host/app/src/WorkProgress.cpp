@@ -28,7 +28,8 @@ constexpr std::chrono::milliseconds kRefresh{50};
 
 WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& message, long steps,
                            std::chrono::milliseconds delay, const Building&)
-    : QDialog(owner), steps_(std::max(1L, steps)), delay_(delay), start_(Clock::now()) {
+    : QDialog(owner), steps_(std::max(1L, steps)), delay_(delay), start_(Clock::now()), before_(standing_) {
+    standing_ = this;
     setObjectName("frm_WorkProgress");
     setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
@@ -55,6 +56,10 @@ WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& 
     qel::gui::DialogKeys(*this);
 }
 
+WorkProgress::~WorkProgress() {
+    standing_ = before_;
+}
+
 void WorkProgress::Count(long steps, const QString& message) {
     steps_ = std::max(1L, steps);
     message_->setText(message);
@@ -75,7 +80,7 @@ bool WorkProgress::Tick(long done) {
     if (cancelled_) return false;
     const Clock::time_point now = Clock::now();
     if (!isVisible()) {
-        if (now - start_ < delay_) return true;
+        if (now - start_ < delay_ && !wasShown_) return true;
         show();
     } else if (now - shown_ < kRefresh && !(firstStep_ && done >= 0)) {
         return true;
@@ -98,19 +103,34 @@ void WorkProgress::Show(long done) {
 
 void WorkProgress::but_Cancel_Click() {
     cancelled_ = true;
+    wasShown_ = isVisible();
     hide();
+}
+
+void WorkProgress::PuttingBack(const QString& message) {
+    cancelled_ = false;
+    SetCancellable(false);
+    Stage(message.toStdString(), 0);
 }
 
 void WorkProgress::reject() {
     if (cancellable_) but_Cancel_Click();
 }
 
-EditProgress::EditProgress(WorkProgress& progress, qelxl::Workbook& book) : progress_(progress), book_(book) {
-    book_.SetCalculationProgress(&progress_);
+namespace {
+void HearCalculations(qelxl::Application& app, qel::Progress* progress) {
+    for (long i = 1; i <= app.Workbooks().Count(); ++i)
+        app.Workbooks().Item(i).SetCalculationProgress(progress);
+}
+} // namespace
+
+EditProgress::EditProgress(WorkProgress& progress, qelxl::Application& app) : progress_(progress), app_(app) {
+    HearCalculations(app_, &progress_);
 }
 
 EditProgress::~EditProgress() {
-    book_.SetCalculationProgress(nullptr);
+    // A workbook the edit opened hears nothing; one it closed is gone.
+    HearCalculations(app_, nullptr);
     progress_.hide();
 }
 

@@ -9,7 +9,8 @@
 // Work of the engine and the file library (open, save, a long calculation)
 // reports through qel::Progress: each stage its message and its steps.
 // Work that cannot stop leaving the workbook as it was (a save, a delete)
-// offers no Cancel, and Esc does not stop it.
+// offers no Cancel, and Esc does not stop it. One window stands at a time,
+// the command's: an edit made within a command that stands one is heard there.
 #pragma once
 
 #include "qel/progress.h"
@@ -25,7 +26,7 @@ class QLabel;
 class QProgressBar;
 
 namespace qelxl {
-class Workbook;
+class Application;
 }
 
 namespace qelWorkbench::app {
@@ -38,6 +39,12 @@ public:
     WorkProgress(QWidget* owner, const QString& title, const QString& message, long steps,
                  std::chrono::milliseconds delay)
         : WorkProgress(owner, title, message, steps, delay, Building{}) {}
+    ~WorkProgress() override;
+    WorkProgress(const WorkProgress&) = delete;
+    WorkProgress& operator=(const WorkProgress&) = delete;
+
+    // The window of the command under way, the last made; nullptr when none stands.
+    static WorkProgress* Standing() { return standing_; }
 
     // The steps are counted now: the bar counts them, under `message`. A
     // window already shown shows the first step done at once.
@@ -56,6 +63,9 @@ public:
     // The work goes on, how far is not known yet. False once cancelled.
     bool Wait();
     bool Cancelled() const { return cancelled_; }
+    // After a cancel the work puts back what it did: the window says so,
+    // without Cancel, and shows again at once if it was shown.
+    void PuttingBack(const QString& message);
 
     void but_Cancel_Click();
 
@@ -86,14 +96,17 @@ private:
     Clock::time_point start_, shown_;
     bool cancelled_ = false;
     bool firstStep_ = false; // the first step after the count shows at once
+    bool wasShown_ = false;
+    WorkProgress* before_ = nullptr;
+    static inline WorkProgress* standing_ = nullptr;
 };
 
-// While it stands, a long edit's window hears the workbook's calculation; the edit itself says when it begins to
-// write (Writes), from where a cancel would no longer leave the workbook as
-// it was.
+// While it stands, a long edit's window hears the calculation of every open
+// workbook; the edit itself says when it begins to write (Writes), from where
+// a cancel would no longer leave the workbook as it was.
 class EditProgress {
 public:
-    EditProgress(WorkProgress& progress, qelxl::Workbook& book);
+    EditProgress(WorkProgress& progress, qelxl::Application& app);
     ~EditProgress();
     EditProgress(const EditProgress&) = delete;
     EditProgress& operator=(const EditProgress&) = delete;
@@ -105,7 +118,7 @@ public:
 
 private:
     WorkProgress& progress_;
-    qelxl::Workbook& book_;
+    qelxl::Application& app_;
 };
 
 } // namespace qelWorkbench::app

@@ -167,11 +167,7 @@ TEST_F(WindowTest, AnOpenShowsItsProgressAndACancelLeavesNothingOpen) {
     Start();
     const std::filesystem::path file = RowsWorkbook(home->Path() / "rows.xlsx", 3000);
     window->SetProgressDelay(std::chrono::milliseconds(0));
-    const std::pair<const char*, std::function<void(QWidget&)>> ways[] = {
-        {"Esc", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
-        {"Cancel", [](QWidget& w) { w.findChild<QPushButton*>("but_Cancel")->click(); }},
-    };
-    for (const auto& [way, cancel] : ways) {
+    for (const auto& [way, cancel] : ProgressStops()) {
         SCOPED_TRACE(way);
         QString said, title;
         FirstShown shown("frm_WorkProgress", [&, cancel = cancel](QWidget& progress) {

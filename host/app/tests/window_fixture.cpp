@@ -136,6 +136,13 @@ std::filesystem::path ArtefactDir() {
     return dir;
 }
 
+std::vector<StopWay> ProgressStops() {
+    return {
+        {"Esc", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"Cancel", [](QWidget& w) { w.findChild<QPushButton*>("but_Cancel")->click(); }},
+    };
+}
+
 QWidget* TopLevel(const char* name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == name) return w;

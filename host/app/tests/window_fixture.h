@@ -114,6 +114,10 @@ std::filesystem::path ArtefactDir();
 // The top-level window of that name, nullptr when none.
 QWidget* TopLevel(const char* name);
 
+// The ways a person stops the progress window: Esc, or a click on Cancel.
+using StopWay = std::pair<const char*, std::function<void(QWidget&)>>;
+std::vector<StopWay> ProgressStops();
+
 // Calls `first` when a window of the name is first shown.
 struct FirstShown : QObject {
     FirstShown(const char* watched, std::function<void(QWidget&)> f) : name(watched), first(std::move(f)) {

@@ -158,6 +158,7 @@ std::unique_ptr<CriteriaIndex> BuildIndex(Ctx& c, const SheetStore& st, const Ar
     std::string ranks;
     std::string_view text;
     const size_t blocked = c.blockers.size();
+    const uint64_t was = c.e.costs.criteriaCells;
     st.ForEachIn(a, [&](long r, long col, const Cell& cell) {
         ++c.e.costs.criteriaCells;
         const Pos at{static_cast<int32_t>(r), static_cast<int32_t>(col)};
@@ -186,6 +187,7 @@ std::unique_ptr<CriteriaIndex> BuildIndex(Ctx& c, const SheetStore& st, const Ar
     clean = c.blockers.size() == blocked;
     std::sort(x->numbers.begin(), x->numbers.end(),
               [](const auto& p, const auto& q) { return p.first < q.first; });
+    c.e.Worked(c.e.costs.criteriaCells - was);
     return x;
 }
 
@@ -306,6 +308,7 @@ Val FnCountIf(Ctx& c, Val* a, int) {
             const Val v = c.Look(*st, cell, text);
             k += Matches(c, cr, v, text);
         });
+    c.e.Worked(static_cast<uint64_t>(stored));
     if (emptyMatches) k += CellsIn(a[0]) - stored;
     return Val::Num(k);
 }
@@ -347,6 +350,7 @@ Val FnSumIf(Ctx& c, Val* a, int n) {
     }
     const SheetStore* st = c.e.StoreOf(viaSum ? sum.sheet : crit.sheet);
     const Val& walk = viaSum ? sum : crit;
+    const uint64_t was = c.e.costs.criteriaCells;
     if (st)
         st->ForEachIn(Area{walk.r1, walk.c1, walk.r2, walk.c2}, [&](long r, long col, const Cell&) {
             ++c.e.costs.criteriaCells;
@@ -355,6 +359,7 @@ Val FnSumIf(Ctx& c, Val* a, int n) {
             else
                 add(r, col);
         });
+    c.e.Worked(c.e.costs.criteriaCells - was);
     if (err.IsErr()) return err;
     return Finite(s);
 }
@@ -428,11 +433,13 @@ template <class F> Val ForMatching(Ctx& c, Val* args, int n, int first, Val targ
         for (const Pos& p : shared)
             met.emplace_back(p.row - first0.r1, p.col - first0.c1);
     } else if (const SheetStore* st = c.e.StoreOf(first0.sheet)) {
+        const uint64_t was = c.e.costs.criteriaCells;
         st->ForEachIn(Area{first0.r1, first0.c1, first0.r2, first0.c2}, [&](long r, long col, const Cell& cell) {
             ++c.e.costs.criteriaCells;
             if (const Val v = c.Look(*st, cell, text); Matches(c, crs[0], v, text))
                 met.emplace_back(r - first0.r1, col - first0.c1);
         });
+        c.e.Worked(c.e.costs.criteriaCells - was);
         if (cols > 1) std::sort(met.begin(), met.end());
     }
     for (const auto& [i, j] : met)

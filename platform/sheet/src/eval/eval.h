@@ -41,6 +41,18 @@ struct EvalEnv {
     DepGraph graph;
     CriteriaIndexes criteria;
     std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
+    // What a calculation has worked through: formulas and the cells they
+    // read. A long calculation reports as it goes: once `worked` reaches
+    // `reportAt`, `report` is called where a range is read, so a formula that
+    // reads millions of cells reports from within itself.
+    uint64_t worked = 0;
+    uint64_t reportAt = UINT64_MAX;
+    void (*report)(EvalEnv&) = nullptr;
+    void Worked(uint64_t cells) {
+        worked += cells;
+        if (worked >= reportAt) [[unlikely]]
+            report(*this);
+    }
 
     SheetStore* StoreOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < stores.size() ? stores[id] : nullptr;

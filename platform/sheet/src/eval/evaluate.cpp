@@ -163,6 +163,7 @@ ArrVal Ctx::ToArray(const Val& v) {
     if (v.k == K::Arr) {
         e.costs.arrayElements += arrs[v.i].v.size();
         e.costs.arrayRoom += arrs[v.i].v.size();
+        e.Worked(arrs[v.i].v.size());
         return arrs[v.i];
     }
     ArrVal a;
@@ -182,6 +183,7 @@ ArrVal Ctx::ToArray(const Val& v) {
         e.costs.arrayElements += static_cast<uint64_t>(rows * cols);
         e.costs.arrayRoom += static_cast<uint64_t>(rows * cols);
         ReadCells(*this, v, rows, cols, a.v);
+        e.Worked(static_cast<uint64_t>(rows * cols));
         return a;
     }
     a.v.push_back(v.k == K::Missing ? Val{} : v);
@@ -221,6 +223,7 @@ int Ctx::NewArr(int rows, int cols) {
     e.costs.arrayElements += size;
     a.v.reserve(size);
     arrs.push_back(std::move(a));
+    e.Worked(size);
     return static_cast<int>(arrs.size() - 1);
 }
 

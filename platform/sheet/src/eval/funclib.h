@@ -124,7 +124,9 @@ inline bool MayKeepTotals(const Ctx& c, const Val& v) {
 // Counts a large area an aggregate reads whole, without kept totals (the
 // cost tests' measure; kept totals count what they read themselves).
 inline void NoteWholeRead(Ctx& c, const Val& ref) {
-    c.e.costs.areaCells += static_cast<uint64_t>(ref.r2 - ref.r1 + 1) * static_cast<uint64_t>(ref.c2 - ref.c1 + 1);
+    const uint64_t cells = static_cast<uint64_t>(ref.r2 - ref.r1 + 1) * static_cast<uint64_t>(ref.c2 - ref.c1 + 1);
+    c.e.costs.areaCells += cells;
+    c.e.Worked(cells);
 }
 inline bool KeptTotals(Ctx& c, const Val& ref, RangeTotals& out) {
     if (!MayKeepTotals(c, ref)) return false;

@@ -127,9 +127,13 @@ namespace {
 class Line {
 public:
     // `stored` of the `len` cells may hold something; those past it are empty.
+    // A search may read every stored cell of the line: the calculation's
+    // work counts them.
     Line(Ctx& c, int sheet, long row, long col, bool down, long len, long stored)
         : c_(c), st_(c.e.StoreOf(sheet)), row_(row), col_(col), down_(down), len_(len),
-          stored_(std::min(len, stored)) {}
+          stored_(std::min(len, stored)) {
+        c.e.Worked(static_cast<uint64_t>(std::max(0L, stored_)));
+    }
     Line(Ctx& c, const Val& arr, long start, long step, long len)
         : c_(c), arr_(static_cast<size_t>(arr.i)), inArray_(true), start_(start), step_(step), len_(len),
           stored_(len) {}

@@ -42,7 +42,9 @@ inline bool SumsAlikeInAnyOrder(const RangeTotals& t) {
 void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
     const SheetStore* st = c.e.StoreOf(sheet);
     if (!st) return;
-    c.e.costs.areaCells += static_cast<uint64_t>(a.Rows()) * static_cast<uint64_t>(a.Columns());
+    const uint64_t cells = static_cast<uint64_t>(a.Rows()) * static_cast<uint64_t>(a.Columns());
+    c.e.costs.areaCells += cells;
+    c.e.Worked(cells);
     st->ForEachIn(a, [&](long r, long col, const Cell& cell) {
         const Val v = cell.type == VT::Number ? Val::Num(cell.num) : c.Cell(sheet, r, col);
         if (v.k == K::Num) {

@@ -236,6 +236,27 @@ constexpr size_t kOrderCacheMaxSources = 64;
 // The order cache is emptied when it passes this many sets, so a model that
 // writes ever new cells cannot grow it without bound.
 constexpr size_t kOrderCacheMaxEntries = 256;
+
+// A long calculation tells how far it got each time it has worked through
+// this much (cells read, a formula counting as kFormulaWork of them), within a
+// formula too: often enough for its window to show within a second, seldom
+// enough to cost nothing.
+constexpr uint64_t kReportWork = uint64_t{1} << 16;
+constexpr uint64_t kFormulaWork = 64;
+
+void ReportWork(EvalEnv& env) {
+    auto& s = static_cast<RecalcState&>(env);
+    s.reportAt = s.worked + kReportWork;
+    if (!s.progress || s.told.stop) return;
+    if (!s.told.staged) {
+        s.told.staged = true;
+        const size_t due = s.told.due;
+        s.progress->Stage("Calculating " + std::to_string(due) + (due == 1 ? " formula\u2026" : " formulas\u2026"),
+                          static_cast<long>(due));
+    }
+    // A stop leaves the formula under way to its end, and those after it dirty.
+    if (!s.progress->Step(static_cast<long>(s.told.done))) s.told.stop = true;
+}
 } // namespace
 
 void RecalcState::Recalc(const SheetStore* only) {
@@ -260,6 +281,7 @@ void RecalcState::Recalc(const SheetStore* only) {
             f[g].circular = false;
         circularRecs.clear();
         NoteEverything();
+        reportAt = UINT64_MAX;
     });
     calculating = true;
     criteria.Drop();
@@ -304,17 +326,17 @@ void RecalcState::Recalc(const SheetStore* only) {
         pendingAreas.clear();
     }
     std::vector<int> left;
-    // A long calculation tells how far it got, every so many formulas: often
-    // enough for a bar that moves, seldom enough to cost nothing.
-    constexpr size_t kTold = 1024;
-    if (progress && dirty.size() > kTold)
-        progress->Stage("Calculating " + std::to_string(dirty.size()) + " formulas\u2026",
-                        static_cast<long>(dirty.size()));
+    told = Told{dirty.size()};
+    if (progress) {
+        report = &ReportWork;
+        reportAt = worked + kReportWork;
+    }
     for (size_t k = 0; k < dirty.size(); ++k) {
-        if (progress && k % kTold == kTold - 1 && !progress->Step(static_cast<long>(k))) {
+        if (told.stop) {
             left.insert(left.end(), dirty.begin() + static_cast<std::ptrdiff_t>(k), dirty.end());
             break;
         }
+        told.done = k;
         int fid = dirty[k];
         FormulaRec& r = f[fid];
         if (!r.alive || !r.state) continue;
@@ -323,7 +345,9 @@ void RecalcState::Recalc(const SheetStore* only) {
             continue;
         }
         RunOne(fid);
+        Worked(kFormulaWork);
     }
+    reportAt = UINT64_MAX;
     dirty.swap(left);
     for (int g : circularRecs)
         f[g].circular = false;

@@ -67,6 +67,13 @@ struct RecalcState : EvalEnv {
     // Who hears how far a calculation got (Workbook::CalculationProgress);
     // a stop it asks for leaves the formulas not reached to the next one.
     qel::Progress* progress = nullptr;
+    // How far the calculation under way got, for its reports: the formulas
+    // it has to calculate and has calculated, whether it said what it does
+    // yet, and whether the person asked it to stop.
+    struct Told {
+        size_t due = 0, done = 0;
+        bool staged = false, stop = false;
+    } told;
 
     uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
     uint64_t nameWrites = 0; // names defined, redefined, deleted, shown or hidden

@@ -149,6 +149,9 @@ public:
     // Runs an edit of the user's; `action` makes it through the engine and
     // says whether anything changed (false: refused or nothing to do). The
     // edit is kept for Undo; one made within another's action is part of it.
+    // Past the delay an edit shows the progress window, its calculation's
+    // included, unless its command stands one of its own; an edit of cells
+    // offers Cancel there while it can be taken back whole.
     bool UserEdit(const EditScope& scope, const std::function<bool()>& action);
     // Inside an edit's action: whether the edit will be kept for Undo (it
     // could be read and is within the setting "UndoCellLimit").
@@ -423,6 +426,8 @@ private:
     std::unique_ptr<Follower> follower_;
     std::unique_ptr<UndoList> undo_;
     struct OpenEdit;
+    // UserEdit once its window stands.
+    bool KeptEdit(const EditScope& scope, const std::function<bool()>& action);
     std::vector<OpenEdit*> openEdits_; // the UserEdits running, innermost last
     long lastBook_ = 1;                // the number of the last new workbook "BookN"
     std::unique_ptr<recovery::Session> recovery_;
