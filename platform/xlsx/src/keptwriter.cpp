@@ -16,6 +16,7 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -115,6 +116,47 @@ std::optional<OpaqueRel> KeptPart(WriteContext& ctx, Worksheet& ws, const KeptSh
     return moved;
 }
 
+std::array<long, 8> KeptSheet::Legacy::Placed::Now() const {
+    std::array<long, 8> a = anchor;
+    if (!from || from->cut) return a;
+    const long col = from->area.col1 - 1, row = from->area.row1 - 1;
+    if (sizes && to && !to->cut) {
+        a[4] = to->area.col1 - 1;
+        a[6] = to->area.row1 - 1;
+    } else {
+        a[4] = std::min(col + anchor[4] - anchor[0], kMaxColumns - 1);
+        a[6] = std::min(row + anchor[6] - anchor[2], kMaxRows - 1);
+    }
+    a[0] = col;
+    a[2] = row;
+    // A shape whose lines all went keeps no size, never less.
+    if (a[4] == a[0]) a[5] = std::max(a[5], a[1]);
+    if (a[6] == a[2]) a[7] = std::max(a[7], a[3]);
+    return a;
+}
+
+std::string KeptSheet::Legacy::ShapesNow() const {
+    std::string out;
+    size_t at = 0;
+    for (const Placed& p : placed) {
+        const std::array<long, 8> now = p.Now();
+        if (now == p.anchor) continue;
+        const std::string_view shape = std::string_view(shapes).substr(p.start, p.size);
+        size_t open = shape.find(":Anchor>");
+        if (open == std::string_view::npos) open = shape.find("<Anchor>");
+        if (open == std::string_view::npos) continue;
+        const size_t first = open + shape.substr(open).find('>') + 1, end = shape.find("</", first);
+        if (end == std::string_view::npos) continue;
+        out.append(shapes, at, p.start + first - at);
+        for (size_t i = 0; i < now.size(); ++i)
+            out += (i ? ", " : "") + std::to_string(now[i]);
+        at = p.start + end;
+    }
+    if (at == 0) return shapes;
+    out.append(shapes, at);
+    return out;
+}
+
 const KeptSheet::Legacy* KeptLegacy(WriteContext& ctx, Worksheet& ws) {
     const KeptSheet* kept = KeptSheet::Of(ws);
     if (!kept || kept->legacy.shapes.empty()) return nullptr;
@@ -124,6 +166,45 @@ const KeptSheet::Legacy* KeptLegacy(WriteContext& ctx, Worksheet& ws) {
     return nullptr;
 }
 
+namespace {
+
+// The entries of <controls> (in an mc:AlternateContent or not) for where
+// their shapes stand: each corner moved by as many columns and rows as its
+// shape's, its offsets (in units of their own) as they were.
+OpaqueXml ControlsNow(const KeptSheet::Legacy& legacy, const OpaqueXml& x) {
+    std::map<long, std::pair<std::array<long, 8>, std::array<long, 8>>> moved; // by shape id: was, now
+    for (const KeptSheet::Legacy::Placed& p : legacy.placed)
+        if (std::array<long, 8> now = p.Now(); now != p.anchor) moved[p.number] = {p.anchor, now};
+    if (moved.empty()) return x;
+    std::optional<std::string> xml = Rewritten(x.xml, [&](pugi::xml_node root) {
+        std::vector<pugi::xml_node> todo{root};
+        while (!todo.empty()) {
+            const pugi::xml_node n = todo.back();
+            todo.pop_back();
+            for (pugi::xml_node c : n.children())
+                if (c.type() == pugi::node_element) todo.push_back(c);
+            if (Local(n) != "control") continue;
+            auto it = moved.find(n.attribute("shapeId").as_int(-1));
+            const pugi::xml_node anchor = Child(Child(n, "controlPr"), "anchor");
+            if (it == moved.end() || !anchor) continue;
+            const auto& [was, now] = it->second;
+            const std::pair<const char*, size_t> corners[] = {{"from", 0}, {"to", 4}};
+            for (const auto& [corner, i] : corners) {
+                const pugi::xml_node at = Child(anchor, corner);
+                for (const auto& [line, k] : {std::pair<const char*, size_t>{"col", i}, {"row", i + 2}}) {
+                    pugi::xml_node number = Child(at, line);
+                    if (number) number.text().set(number.text().as_llong() + now[k] - was[k]);
+                }
+            }
+        }
+        return true;
+    });
+    if (!xml) return x;
+    return OpaqueXml{std::move(*xml), x.rels};
+}
+
+} // namespace
+
 // A kept element of the sheet for where the areas it names stand; nullopt
 // when it went with them.
 std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_t index) {
@@ -131,6 +212,7 @@ std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_
     // What names shapes of the legacy drawing goes where they go.
     if (kept.legacyElements.count(index) && (&ws != kept.sheet || kept.legacy.lost)) return std::nullopt;
     if (&ws != kept.sheet) return x;
+    if (kept.legacyElements.count(index)) return ControlsNow(kept.legacy, x);
     if (kept.elements[index].first == "tableParts" && !kept.tables.empty()) {
         // Each table for where its cells stand; one whose cells all went goes.
         OpaqueXml out = x;
