@@ -114,8 +114,14 @@ struct KeptSheet : qelxl::RowFilter {
             // Each corner's cell, as the first of an area to the sheet's
             // end (which a deletion of the cell leaves at the next line).
             std::shared_ptr<qelxl::AnchorArea> from, to;
+            // The cells it is linked to and lists by the drawing's names
+            // ("FmlaLink", "FmlaRange", ...) as read: `from` holds each as a
+            // formula, which follows the sheet's edits.
+            std::vector<std::pair<std::string, std::string>> links;
             // The anchor where the corners stand now.
             std::array<long, 8> Now() const;
+            // The links an edit changed, with their texts now.
+            std::vector<std::pair<std::string, std::string>> LinksNow() const;
         };
         std::vector<Placed> placed;
         // `shapes` with each moved shape's anchor where it stands now.

@@ -289,6 +289,9 @@ std::map<std::pair<long, long>, Box> ReadLegacy(ReadContext& ctx, const std::str
                 if (auto entry = placements.find(number); entry != placements.end()) placement = entry->second;
                 p.moves = placement.moves;
                 p.sizes = placement.sizes;
+                for (const char* link : {"FmlaLink", "FmlaRange", "FmlaTxbx", "FmlaGroup", "FmlaPict"})
+                    if (const std::string cells = Child(data, link).text().get(); !cells.empty())
+                        p.links.emplace_back(link, cells);
                 legacy.placed.push_back(std::move(p));
             }
         } else {
@@ -311,7 +314,7 @@ std::map<std::pair<long, long>, Box> ReadLegacy(ReadContext& ctx, const std::str
     // The shapes' corners follow the sheet from here on.
     for (KeptSheet::Legacy::Placed& p : legacy.placed) {
         p.start += legacy.shapes.size();
-        if (!p.moves) continue;
+        if (!p.moves && p.links.empty()) continue;
         auto corner = [&](long col, long row) {
             auto anchor = std::make_shared<AnchorArea>();
             anchor->area = Area{row + 1, col + 1, kMaxRows, kMaxColumns};
@@ -320,6 +323,8 @@ std::map<std::pair<long, long>, Box> ReadLegacy(ReadContext& ctx, const std::str
             return anchor;
         };
         p.from = corner(p.anchor[0], p.anchor[2]);
+        for (const auto& link : p.links)
+            p.from->formulas.push_back("=" + link.second);
         if (p.sizes) p.to = corner(p.anchor[4], p.anchor[6]);
     }
     legacy.shapes += shapes;
