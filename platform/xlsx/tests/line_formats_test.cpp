@@ -31,13 +31,16 @@ std::string Shown(Worksheet& ws, long row, long col) {
     return std::string(fill) + (f.Font.Bold ? " bold " : " ") + f.NumberFormat;
 }
 
-// LibreOffice's reading of line_formats.xlsx (make_line_formats.py), cell by
-// cell: the cell's fill, weight and number format.
-const struct {
+// What a cell shows, by its place.
+struct Probe {
     const char* cell;
     long row, col;
     const char* shows;
-} kLibreOffice[] = {
+};
+
+// LibreOffice's reading of line_formats.xlsx (make_line_formats.py), cell by
+// cell: the cell's fill, weight and number format.
+const Probe kLibreOffice[] = {
     {"A2, written without a style in a formatted row", 2, 1, "blue bold General"},
     {"B2, a crossing", 2, 2, "blue bold General"},
     {"C2, written with a style of its own", 2, 3, "green General"},
@@ -110,11 +113,7 @@ TEST(LineFormats, ARowsLockOrFormatAloneOpensAsItWasSaved) {
         return Shown(s, row, col) + " " + s.Objects().Formats.At(row, col).Font.Name +
                (IsCellLocked(s, row, col) ? " locked" : " unlocked");
     };
-    const struct {
-        const char* cell;
-        long row, col;
-        const char* shows;
-    } kCases[] = {
+    const Probe kCases[] = {
         {"B6, the red column under an unlocked row", 6, 2, "red General Calibri unlocked"},
         {"G6, the percent column under it", 6, 7, "none 0.00% Calibri unlocked"},
         {"XFD6, the last such crossing", 6, kMaxColumns, "none 0.00% Calibri unlocked"},
