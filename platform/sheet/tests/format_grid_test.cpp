@@ -318,6 +318,92 @@ TEST(FormatGridTest, CrossingsOfFormattedRowsAndColumns) {
     }
 }
 
+// A border given to whole rows or columns is the lines' format, as any
+// other format given them: the lines it runs along take the edge and their
+// neighbours the opposite one, at the cost of their records (a crossing with
+// a formatted column keeps that column's format as a cell of its own), not a
+// cell for each of the sheet's columns or rows. Undo takes it all back.
+TEST(FormatGridTest, BordersOfWholeLinesAreTheLinesFormats) {
+    BorderFormat thick;
+    thick.LineStyle = xlContinuous;
+    thick.Weight = xlThick;
+    const Area columnC{1, 3, kMaxRows, 3};
+    auto rows = [](long r1, long r2) { return Area{r1, 1, r2, kMaxColumns}; };
+    auto columns = [](long c1, long c2) { return Area{1, c1, kMaxRows, c2}; };
+    // The edges a cell shows thick (of t, b, l, r, d for the down diagonal),
+    // and whether it shows the percent format.
+    auto shown = [](const FormatGrid& g, long r, long c) {
+        std::string out;
+        const std::pair<long, char> edges[] = {
+            {xlEdgeTop, 't'}, {xlEdgeBottom, 'b'}, {xlEdgeLeft, 'l'}, {xlEdgeRight, 'r'}, {xlDiagonalDown, 'd'}};
+        for (const auto& [edge, name] : edges)
+            if (g.At(r, c).Border(edge).Weight == xlThick) out += name;
+        return out + (g.At(r, c).NumberFormat == "0%" ? " %" : "");
+    };
+    struct Probe {
+        long r, c;
+        const char* shows;
+    };
+    const struct {
+        const char* name;
+        Area area;
+        long edge;
+        size_t own, rowFormats, columnFormats;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"the top of row 3",
+         rows(3, 3),
+         xlEdgeTop,
+         2, 2, 1,
+         {{3, 5, "t"}, {2, 5, "b"}, {3, 3, "t %"}, {2, 3, "b %"}, {3, kMaxColumns, "t"}, {4, 5, ""}, {1, 3, " %"}}},
+        {"the bottom of the sheet's last row",
+         rows(kMaxRows, kMaxRows),
+         xlEdgeBottom,
+         1, 1, 1,
+         {{kMaxRows, 7, "b"}, {kMaxRows, 3, "b %"}, {kMaxRows - 1, 7, ""}}},
+        {"inside rows 2 to 4",
+         rows(2, 4),
+         xlInsideHorizontal,
+         3, 3, 1,
+         {{2, 9, "b"}, {3, 9, "tb"}, {4, 9, "t"}, {3, 3, "tb %"}, {1, 9, ""}, {5, 9, ""}}},
+        {"the left of column E",
+         columns(5, 5),
+         xlEdgeLeft,
+         0, 0, 3,
+         {{100000, 5, "l"}, {7, 4, "r"}, {7, 3, " %"}, {7, 6, ""}}},
+        {"inside columns D to F",
+         columns(4, 6),
+         xlInsideVertical,
+         0, 0, 4,
+         {{9, 4, "r"}, {9, 5, "lr"}, {9, 6, "l"}, {9, 7, ""}}},
+        {"down diagonals on rows 2 and 3",
+         rows(2, 3),
+         xlDiagonalDown,
+         2, 2, 1,
+         {{2, 8, "d"}, {3, 3, "d %"}, {4, 8, ""}}},
+    };
+    for (const auto& c : cases) {
+        FormatGrid g;
+        g.Apply(columnC, [](CellFormat& f) { f.NumberFormat = "0%"; });
+        EditRecord record;
+        {
+            Recorded recording(&record);
+            g.SetBorder(c.area, c.edge, thick);
+        }
+        EXPECT_EQ(g.OwnCount(), c.own) << c.name;
+        EXPECT_EQ(g.RowFormats().size(), c.rowFormats) << c.name;
+        EXPECT_EQ(g.ColumnFormats().size(), c.columnFormats) << c.name;
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(shown(g, p.r, p.c), p.shows) << c.name << " at " << p.r << "," << p.c;
+        record.Undo();
+        EXPECT_EQ(g.OwnCount(), 0u) << c.name;
+        EXPECT_TRUE(g.RowFormats().empty()) << c.name;
+        EXPECT_EQ(g.ColumnFormats().size(), 1u) << c.name;
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(shown(g, p.r, p.c), p.c == 3 ? " %" : "") << c.name << " undone at " << p.r << "," << p.c;
+    }
+}
+
 // Formats on `rows` rows of five columns; with `merged`, merged pairs down
 // column 2 as well.
 FormatGrid GridOf(long rows, bool merged) {

@@ -12,6 +12,7 @@
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -101,6 +102,30 @@ struct KeptSheet : qelxl::RowFilter {
         // The drawing was missing or unreadable: what names its shapes (the
         // elements, the twins in the drawing) goes too.
         bool lost = false;
+        // Each shape's place: the corners of its anchor (column, offset,
+        // row, offset of each, from 0), on cells that follow the sheet's
+        // rows and columns as the shape's placement says. A save writes the
+        // shape, and its entry in <controls>, where they stand then.
+        struct Placed {
+            long number = -1;           // its id's number, the entry's shapeId
+            size_t start = 0, size = 0; // its text in `shapes`
+            std::array<long, 8> anchor{};
+            bool moves = true, sizes = true;
+            // Each corner's cell, as the first of an area to the sheet's
+            // end (which a deletion of the cell leaves at the next line).
+            std::shared_ptr<qelxl::AnchorArea> from, to;
+            // The cells it is linked to and lists by the drawing's names
+            // ("FmlaLink", "FmlaRange", ...) as read: `from` holds each as a
+            // formula, which follows the sheet's edits.
+            std::vector<std::pair<std::string, std::string>> links;
+            // The anchor where the corners stand now.
+            std::array<long, 8> Now() const;
+            // The links an edit changed, with their texts now.
+            std::vector<std::pair<std::string, std::string>> LinksNow() const;
+        };
+        std::vector<Placed> placed;
+        // `shapes` with each moved shape's anchor where it stands now.
+        std::string ShapesNow() const;
     } legacy;
     // The kept elements that name shapes of the legacy drawing (<controls>,
     // <oleObjects>, or the mc:AlternateContent around them), by index.

@@ -8,6 +8,7 @@
 #include "package.h"
 #include "refs.h"
 #include "writer.h"
+#include "xmlwriter.h"
 
 #include "qel/error.h"
 #include "qel/sheet/fileaccess.h"
@@ -16,6 +17,8 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -115,6 +118,71 @@ std::optional<OpaqueRel> KeptPart(WriteContext& ctx, Worksheet& ws, const KeptSh
     return moved;
 }
 
+std::array<long, 8> KeptSheet::Legacy::Placed::Now() const {
+    std::array<long, 8> a = anchor;
+    if (!moves || !from || from->cut) return a;
+    const long col = from->area.col1 - 1, row = from->area.row1 - 1;
+    if (sizes && to && !to->cut) {
+        a[4] = to->area.col1 - 1;
+        a[6] = to->area.row1 - 1;
+    } else {
+        a[4] = std::min(col + anchor[4] - anchor[0], kMaxColumns - 1);
+        a[6] = std::min(row + anchor[6] - anchor[2], kMaxRows - 1);
+    }
+    a[0] = col;
+    a[2] = row;
+    // A shape whose lines all went keeps no size, never less.
+    if (a[4] == a[0]) a[5] = std::max(a[5], a[1]);
+    if (a[6] == a[2]) a[7] = std::max(a[7], a[3]);
+    return a;
+}
+
+std::vector<std::pair<std::string, std::string>> KeptSheet::Legacy::Placed::LinksNow() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!from) return out;
+    for (size_t i = 0; i < links.size() && i < from->formulas.size(); ++i)
+        if (std::string_view now = from->formulas[i]; now.substr(1) != links[i].second)
+            out.emplace_back(links[i].first, std::string(now.substr(1)));
+    return out;
+}
+
+std::string KeptSheet::Legacy::ShapesNow() const {
+    // The texts of the moved shapes' elements, by where they stand in
+    // `shapes`: the anchor's numbers, the links' references.
+    std::map<size_t, std::pair<size_t, std::string>> texts;
+    for (const Placed& p : placed) {
+        const std::string_view shape = std::string_view(shapes).substr(p.start, p.size);
+        auto put = [&](const std::string& local, std::string text) {
+            size_t open = shape.find(":" + local + ">");
+            if (open == std::string_view::npos) open = shape.find("<" + local + ">");
+            if (open == std::string_view::npos) return;
+            const size_t first = open + local.size() + 2, end = shape.find("</", first);
+            if (end != std::string_view::npos) texts[p.start + first] = {p.start + end, std::move(text)};
+        };
+        if (const std::array<long, 8> now = p.Now(); now != p.anchor) {
+            std::string numbers;
+            for (size_t i = 0; i < now.size(); ++i)
+                numbers += (i ? ", " : "") + std::to_string(now[i]);
+            put("Anchor", std::move(numbers));
+        }
+        for (const auto& [local, text] : p.LinksNow()) {
+            std::string escaped;
+            AppendEscaped(escaped, text, false);
+            put(local, std::move(escaped));
+        }
+    }
+    if (texts.empty()) return shapes;
+    std::string out;
+    size_t at = 0;
+    for (const auto& [first, replaced] : texts) {
+        out.append(shapes, at, first - at);
+        out += replaced.second;
+        at = replaced.first;
+    }
+    out.append(shapes, at);
+    return out;
+}
+
 const KeptSheet::Legacy* KeptLegacy(WriteContext& ctx, Worksheet& ws) {
     const KeptSheet* kept = KeptSheet::Of(ws);
     if (!kept || kept->legacy.shapes.empty()) return nullptr;
@@ -124,6 +192,73 @@ const KeptSheet::Legacy* KeptLegacy(WriteContext& ctx, Worksheet& ws) {
     return nullptr;
 }
 
+namespace {
+
+// The entries of <controls> (in an mc:AlternateContent or not) for where
+// their shapes stand: each corner moved by as many columns and rows as its
+// shape's, its offsets (in units of their own) as they were.
+// A control's properties part with the links an edit changed: each
+// attribute named as the drawing's element but for its first letter.
+std::shared_ptr<const OpaquePart> PropertiesNow(const std::shared_ptr<const OpaquePart>& part,
+                                                const std::vector<std::pair<std::string, std::string>>& links) {
+    std::optional<std::string> data = Rewritten(part->data, [&](pugi::xml_node root) {
+        for (const auto& [local, text] : links) {
+            std::string name = local;
+            name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+            if (pugi::xml_attribute a = root.attribute(name.c_str())) a.set_value(text.c_str());
+        }
+        return true;
+    });
+    if (!data) return part;
+    auto out = std::make_shared<OpaquePart>(*part);
+    out->data = std::move(*data);
+    return out;
+}
+
+OpaqueXml ControlsNow(const KeptSheet::Legacy& legacy, const OpaqueXml& x) {
+    std::map<long, std::pair<std::array<long, 8>, std::array<long, 8>>> moved; // by shape id: was, now
+    std::map<long, std::vector<std::pair<std::string, std::string>>> linked;  // by shape id
+    for (const KeptSheet::Legacy::Placed& p : legacy.placed) {
+        if (std::array<long, 8> now = p.Now(); now != p.anchor) moved[p.number] = {p.anchor, now};
+        if (auto links = p.LinksNow(); !links.empty()) linked[p.number] = std::move(links);
+    }
+    if (moved.empty() && linked.empty()) return x;
+    OpaqueXml out = x;
+    std::set<std::string> rewritten; // the properties parts' relationships done
+    std::optional<std::string> xml = Rewritten(x.xml, [&](pugi::xml_node root) {
+        std::vector<pugi::xml_node> todo{root};
+        while (!todo.empty()) {
+            const pugi::xml_node n = todo.back();
+            todo.pop_back();
+            for (pugi::xml_node c : n.children())
+                if (c.type() == pugi::node_element) todo.push_back(c);
+            if (Local(n) != "control") continue;
+            const long number = n.attribute("shapeId").as_int(-1);
+            const std::string rel = AttrLocal(n, "id").value();
+            if (auto links = linked.find(number); links != linked.end() && rewritten.insert(rel).second)
+                for (OpaqueRel& r : out.rels)
+                    if (r.id == rel && r.part) r.part = PropertiesNow(r.part, links->second);
+            auto it = moved.find(number);
+            const pugi::xml_node anchor = Child(Child(n, "controlPr"), "anchor");
+            if (it == moved.end() || !anchor) continue;
+            const auto& [was, now] = it->second;
+            const std::pair<const char*, size_t> corners[] = {{"from", 0}, {"to", 4}};
+            for (const auto& [corner, i] : corners) {
+                const pugi::xml_node at = Child(anchor, corner);
+                for (const auto& [line, k] : {std::pair<const char*, size_t>{"col", i}, {"row", i + 2}}) {
+                    pugi::xml_node place = Child(at, line);
+                    if (place) place.text().set(place.text().as_llong() + now[k] - was[k]);
+                }
+            }
+        }
+        return true;
+    });
+    if (xml) out.xml = std::move(*xml);
+    return out;
+}
+
+} // namespace
+
 // A kept element of the sheet for where the areas it names stand; nullopt
 // when it went with them.
 std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_t index) {
@@ -131,6 +266,7 @@ std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_
     // What names shapes of the legacy drawing goes where they go.
     if (kept.legacyElements.count(index) && (&ws != kept.sheet || kept.legacy.lost)) return std::nullopt;
     if (&ws != kept.sheet) return x;
+    if (kept.legacyElements.count(index)) return ControlsNow(kept.legacy, x);
     if (kept.elements[index].first == "tableParts" && !kept.tables.empty()) {
         // Each table for where its cells stand; one whose cells all went goes.
         OpaqueXml out = x;

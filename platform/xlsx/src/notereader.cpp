@@ -84,10 +84,16 @@ long IdNumber(std::string_view id) {
     return n;
 }
 
+// Whether a shape moves and sizes with the cells under it.
+struct Placement {
+    bool moves = true, sizes = true;
+};
+
 // The kept elements of the sheet that name shapes of its legacy drawing
 // (<controls>, <oleObjects>, also inside mc:AlternateContent) go with them;
-// the controls' names by their shape ids.
-std::map<long, std::string> NameLegacyElements(KeptSheet& kept) {
+// the controls' names by their shape ids, and the placements their entries
+// give (the schema's default: neither moves nor sizes).
+std::map<long, std::string> NameLegacyElements(KeptSheet& kept, std::map<long, Placement>& placements) {
     std::map<long, std::string> names;
     for (size_t i = 0; i < kept.elements.size(); ++i) {
         const std::string& xml = kept.elements[i].second.xml;
@@ -105,6 +111,10 @@ std::map<long, std::string> NameLegacyElements(KeptSheet& kept) {
             kept.legacyElements.insert(i);
             if (local == "control" && n.attribute("name"))
                 names.emplace(n.attribute("shapeId").as_int(), n.attribute("name").value());
+            if (const pugi::xml_node anchor = Child(Child(n, "controlPr"), "anchor")) {
+                const bool moves = anchor.attribute("moveWithCells").as_bool();
+                placements[n.attribute("shapeId").as_int()] = {moves, moves && anchor.attribute("sizeWithCells").as_bool()};
+            }
         }
     }
     return names;
@@ -171,7 +181,8 @@ std::map<std::pair<long, long>, Box> ReadLegacy(ReadContext& ctx, const std::str
                                           "\" were left out; the notes get default boxes"
                                     : "the form controls of the sheet \"" + ws.GetName() + "\" were left out";
     if (part.empty()) return boxes;
-    const std::map<long, std::string> names = NameLegacyElements(kept);
+    std::map<long, Placement> placements;
+    const std::map<long, std::string> names = NameLegacyElements(kept, placements);
     if (!ctx.Present(part, leftOut)) {
         kept.legacy.lost = true;
         return boxes;
@@ -230,6 +241,7 @@ std::map<std::pair<long, long>, Box> ReadLegacy(ReadContext& ctx, const std::str
             if (row >= 0 && col >= 0) boxes[{row + 1, col + 1}] = b;
             continue;
         }
+        const size_t start = shapes.size();
         shapes += slice;
         const std::string type = shape.attribute("type").value();
         if (!type.empty() && type[0] == '#' &&
@@ -258,6 +270,30 @@ std::map<std::pair<long, long>, Box> ReadLegacy(ReadContext& ctx, const std::str
                     ++c;
             }
             if (numbers.size() >= 4) col = numbers[0], row = numbers[2];
+            if (numbers.size() == 8 && std::all_of(numbers.begin(), numbers.end(), [](long n) { return n >= 0; }) &&
+                numbers[4] < kMaxColumns && numbers[6] < kMaxRows) {
+                KeptSheet::Legacy::Placed p;
+                p.number = number;
+                p.start = start;
+                p.size = slice.size();
+                std::copy(numbers.begin(), numbers.end(), p.anchor.begin());
+                // The drawing names what a shape does not do (as the
+                // desktop spreadsheet writes it); an entry in <controls>
+                // says what it does.
+                auto set = [&](const char* name) {
+                    const pugi::xml_node flag = Child(data, name);
+                    const std::string_view v = flag.text().get();
+                    return flag && v != "False" && v != "f";
+                };
+                Placement placement{!set("MoveWithCells"), !set("MoveWithCells") && !set("SizeWithCells")};
+                if (auto entry = placements.find(number); entry != placements.end()) placement = entry->second;
+                p.moves = placement.moves;
+                p.sizes = placement.sizes;
+                for (const char* link : {"FmlaLink", "FmlaRange", "FmlaTxbx", "FmlaGroup", "FmlaPict"})
+                    if (const std::string cells = Child(data, link).text().get(); !cells.empty())
+                        p.links.emplace_back(link, cells);
+                legacy.placed.push_back(std::move(p));
+            }
         } else {
             Box b;
             ReadStyle(shape.attribute("style").value(), b);
@@ -275,6 +311,22 @@ std::map<std::pair<long, long>, Box> ReadLegacy(ReadContext& ctx, const std::str
             legacy.shapes += it->second;
             legacy.types.insert(type);
         }
+    // The shapes' corners follow the sheet from here on.
+    for (KeptSheet::Legacy::Placed& p : legacy.placed) {
+        p.start += legacy.shapes.size();
+        if (!p.moves && p.links.empty()) continue;
+        auto corner = [&](long col, long row) {
+            auto anchor = std::make_shared<AnchorArea>();
+            anchor->area = Area{row + 1, col + 1, kMaxRows, kMaxColumns};
+            anchor->grows = true;
+            ws.Objects().Anchors.push_back(anchor);
+            return anchor;
+        };
+        p.from = corner(p.anchor[0], p.anchor[2]);
+        for (const auto& link : p.links)
+            p.from->formulas.push_back("=" + link.second);
+        if (p.sizes) p.to = corner(p.anchor[4], p.anchor[6]);
+    }
     legacy.shapes += shapes;
     legacy.what = controlsOnly ? "form controls" : "form controls and objects";
     for (const Relationship& r : ctx.Rels(part)) {

@@ -171,7 +171,7 @@ NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
         for (const auto& [name, uri] : legacy->declarations)
             v.Attr(name, uri);
     v.Raw("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + data + "\"/></o:shapelayout>");
-    if (legacy) v.Raw(legacy->shapes);
+    if (legacy) v.Raw(legacy->ShapesNow());
     if (notes.Count() > 0 && !(legacy && legacy->types.count("_x0000_t202")))
         v.Raw("<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
               "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/>"

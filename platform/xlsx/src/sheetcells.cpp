@@ -105,7 +105,13 @@ void SheetReader::SheetFormat(const std::vector<XmlAttr>& attrs) {
 void SheetReader::ApplyStyle(const Area& a, long index) {
     const XfRecord& x = ctx_.styles->Xf(index);
     formats_.Apply(a, [&](CellFormat& f) { f = x.format; });
-    if (!x.locked) Range(ws_, a).SetLocked(false);
+    // A row's style gives its cells its lock over their columns' styles
+    // (the columns come first).
+    if (!x.locked)
+        Range(ws_, a).SetLocked(false);
+    else if (unlockedColumns_ && a.col1 == 1 && a.col2 == kMaxColumns)
+        Range(ws_, a).SetLocked(true);
+    if (!x.locked && a.row1 == 1 && a.row2 == kMaxRows) unlockedColumns_ = true;
 }
 
 void SheetReader::Column(const std::vector<XmlAttr>& attrs) {

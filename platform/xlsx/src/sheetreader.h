@@ -165,6 +165,7 @@ private:
     std::vector<qelxl::Area> condition_;
     std::string views_, validations_, drawing_, legacy_;
     bool sawProtection_ = false;
+    bool unlockedColumns_ = false; // a column's style unlocks its cells
     std::vector<std::pair<std::string, std::string>> protectionValues_;
     std::vector<std::string> linkIds_;
     long rowNo_ = 0, colNo_ = 0;

@@ -181,7 +181,7 @@ void WriteColumns(XmlWriter& w, Worksheet& ws, CellStyles& styles) {
         auto own = fg.ColumnFormats().find(l.index);
         long style = 0;
         if (own != fg.ColumnFormats().end() || l.lock >= 0) {
-            bool locked = l.lock >= 0 ? l.lock == 1 : IsCellLocked(ws, kMaxRows, l.index);
+            bool locked = l.lock >= 0 ? l.lock == 1 : IsLockedByDefault(ws);
             style = styles.Of(own != fg.ColumnFormats().end() ? own->second : fg.Default(), locked);
         }
         Run run{l.index, l.index, style, width, l.hidden, custom, l.outline, l.collapsed};
@@ -232,6 +232,7 @@ public:
         // file's readers, so no cell is written for the crossing.
         for (const auto& [rc, f] : fg_.OwnCells())
             formatOnly_.insert(rc);
+        AddCrossingsUnlikeTheirRow();
         nextRowAttr_ = rowAttrs_.begin();
         nextOwn_ = formatOnly_.begin();
     }
@@ -286,9 +287,8 @@ private:
             const LineAttributes& a = it->second;
             auto own = fg_.RowFormats().find(row);
             if (own != fg_.RowFormats().end() || a.lock >= 0) {
-                const CellFormat& f = own != fg_.RowFormats().end() ? own->second : defaultFormat_;
-                bool locked = a.lock >= 0 ? a.lock == 1 : IsCellLocked(ws_, row, kMaxColumns);
-                w_.Attr("s", styles_.Of(f, locked));
+                const CellFormat& f = own != fg_.RowFormats().end() ? own->second : fg_.Default();
+                w_.Attr("s", styles_.Of(f, RowLocked(a)));
                 w_.Attr("customFormat", "1");
             }
             if (a.size >= 0 && !LeftToItsContents(row, a)) {
@@ -298,6 +298,32 @@ private:
             if (a.hidden) w_.Attr("hidden", "1");
             if (a.outline) w_.Attr("outlineLevel", static_cast<long>(a.outline));
             if (a.collapsed) w_.Attr("collapsed", "1");
+        }
+    }
+
+    // The lock a row's style gives its cells: the row's own, or the one a
+    // line without its own has.
+    bool RowLocked(const LineAttributes& a) const { return a.lock >= 0 ? a.lock == 1 : IsLockedByDefault(ws_); }
+
+    // The file shows a row's style, its format and lock together, wherever
+    // the row has no cell; a row with a format but no lock, or a lock but no
+    // format, shows the column's other half where it crosses a column that
+    // has it. Those crossings are written as cells (what the engine shows
+    // there), the others not, so the save opens as it was.
+    void AddCrossingsUnlikeTheirRow() {
+        std::vector<std::pair<long, bool>> lockedColumns;
+        for (const LineAttributes& l : LinesWithAttributes(ws_, false))
+            if (l.lock >= 0) lockedColumns.emplace_back(l.index, l.lock == 1);
+        for (const auto& [row, a] : rowAttrs_) {
+            const bool formatted = fg_.RowFormats().contains(row);
+            if (formatted && a.lock < 0) {
+                const bool locked = RowLocked(a);
+                for (const auto& [col, columnLocked] : lockedColumns)
+                    if (columnLocked != locked) formatOnly_.emplace(row, col);
+            } else if (!formatted && a.lock >= 0) {
+                for (const auto& [col, f] : fg_.ColumnFormats())
+                    if (!(f == fg_.Default())) formatOnly_.emplace(row, col);
+            }
         }
     }
 
@@ -447,7 +473,6 @@ private:
     std::set<std::pair<long, long>>::const_iterator nextOwn_;
     long row_ = 0;
     std::string ref_;
-    CellFormat defaultFormat_;
 };
 
 void WriteProtection(XmlWriter& w, Worksheet& ws) {

@@ -11,6 +11,7 @@
 #include "zipio.h"
 
 #include "qel/sheet/annotations.h"
+#include "qel/sheet/editrecord.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,141 @@ TEST(FormControls, ACopiedSheetHasNoneOfThem) {
     EXPECT_EQ(PartOf(path, "Controls (2)", "vmlDrawing").find("_x0000_s1025"), std::string::npos);
     EXPECT_EQ(PartOf(path, "Controls (2)", "drawing").find("compatExt"), std::string::npos);
     EXPECT_EQ(SheetParts(path, "Controls (2)").count("ctrlProp"), 0u);
+}
+
+// Where the kept controls of a sheet stand in a saved file, by shape id:
+// the anchor of each in the legacy drawing ("vml 1025") and the corners of
+// each entry in <controls> ("entry 1025"), as column, offset, row, offset of
+// the top left and bottom right corners, from 0; then the cells each is
+// linked to and lists, from the drawing or from the entry's properties part.
+std::map<std::string, std::string> ControlPlaces(const std::string& file, const std::string& sheet) {
+    std::map<std::string, std::string> out;
+    auto text = [](const std::string& shape, const std::string& element) {
+        const size_t at = shape.find("<x:" + element + ">");
+        if (at == std::string::npos) return std::string();
+        const size_t start = at + element.size() + 4;
+        std::string inside;
+        for (char c : shape.substr(start, shape.find("</x:" + element + ">") - start))
+            if (c != ' ' && c != '\r' && c != '\n') inside += c;
+        return inside;
+    };
+    for (const auto& [id, shape] : LegacyElements(PartOf(file, sheet, "vmlDrawing"))) {
+        if (shape.find("ObjectType=\"Note\"") != std::string::npos) continue;
+        std::string place = text(shape, "Anchor");
+        for (const char* link : {"FmlaLink", "FmlaRange"})
+            if (std::string cells = text(shape, link); !cells.empty()) place += " " + cells;
+        out["vml " + id.substr(id.find('s') + 1)] = place;
+    }
+    pugi::xml_document doc;
+    const std::string part = PartOf(file, sheet, "sheet");
+    EXPECT_TRUE(doc.load_string(part.c_str()));
+    // The properties parts by the ids of the sheet's relationships.
+    std::map<std::string, std::string> properties;
+    {
+        xd::ZipReader zip(xlsxtest::FileBytes(file), xl::Limits{});
+        const std::string sheetPart = SheetParts(file, sheet).find("sheet")->second;
+        for (const xd::Relationship& r :
+             xd::ParseRels(*xd::ParsePart(zip, xd::RelsPartOf(sheetPart)), sheetPart))
+            if (xd::rel::Kind(r.type) == "ctrlProp") properties[r.id] = xlsxtest::PackagePart(file, r.target);
+    }
+    std::vector<pugi::xml_node> todo{doc.document_element()};
+    while (!todo.empty()) {
+        const pugi::xml_node n = todo.back();
+        todo.pop_back();
+        for (pugi::xml_node c : n.children())
+            todo.push_back(c);
+        const pugi::xml_node anchor = xd::Child(xd::Child(n, "controlPr"), "anchor");
+        if (xd::Local(n) != "control" || !anchor) continue;
+        std::string corners;
+        for (const char* corner : {"from", "to"})
+            for (const char* number : {"col", "colOff", "row", "rowOff"})
+                corners += std::string(corners.empty() ? "" : ",") +
+                           xd::Child(xd::Child(anchor, corner), number).text().get();
+        pugi::xml_document props;
+        EXPECT_TRUE(props.load_string(properties[xd::AttrLocal(n, "id").value()].c_str()));
+        for (const char* link : {"fmlaLink", "fmlaRange"})
+            if (pugi::xml_attribute cells = props.document_element().attribute(link)) corners += std::string(" ") + cells.value();
+        out["entry " + std::string(n.attribute("shapeId").value())] = corners;
+    }
+    return out;
+}
+
+// The controls' places, the same in the legacy drawing and in <controls>.
+std::map<std::string, std::string> Placed(const std::map<std::string, std::string>& vml, bool entries) {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, corners] : vml) {
+        out["vml " + id] = corners;
+        if (entries) out["entry " + id] = corners;
+    }
+    return out;
+}
+
+// Kept controls follow rows and columns inserted or deleted as shapes do: a
+// control that moves with its cells (the entry's anchor says so, or, without
+// an entry, the legacy drawing does not say otherwise) moves, one that sizes
+// with them also takes the lines inserted inside it. The cells they are
+// linked to and list follow as a formula's would. Undo puts them back.
+TEST(FormControls, FollowInsertedAndDeletedLines) {
+    // Controls' entries say "move but do not size"; Old's button has none,
+    // and its drawing says nothing: it moves and sizes.
+    const std::map<std::string, std::string> controls = {
+        {"1025", "1,0,1,0,3,0,3,0"}, {"1026", "4,0,1,0,6,0,2,0 $A$5"}, {"1027", "1,0,5,0,3,0,10,0 $G$1:$G$3"}};
+    const std::map<std::string, std::string> old = {{"2049", "2,0,3,0,4,0,5,0"}};
+    const struct {
+        const char* name;
+        std::function<void(Workbook&)> edit;
+        std::map<std::string, std::string> controls, old;
+    } cases[] = {
+        {"a row inserted above them",
+         [](Workbook& b) { b.Worksheets().Item("Controls").Rows(1).Insert(); },
+         {{"1025", "1,0,2,0,3,0,4,0"}, {"1026", "4,0,2,0,6,0,3,0 $A$6"}, {"1027", "1,0,6,0,3,0,11,0 $G$2:$G$4"}},
+         old},
+        {"two columns inserted before them",
+         [](Workbook& b) { b.Worksheets().Item("Controls").Range("A:B").EntireColumn().Insert(); },
+         {{"1025", "3,0,1,0,5,0,3,0"}, {"1026", "6,0,1,0,8,0,2,0 $C$5"}, {"1027", "3,0,5,0,5,0,10,0 $I$1:$I$3"}},
+         old},
+        {"a row deleted above them",
+         [](Workbook& b) { b.Worksheets().Item("Controls").Rows(1).Delete(); },
+         {{"1025", "1,0,0,0,3,0,2,0"}, {"1026", "4,0,0,0,6,0,1,0 $A$4"}, {"1027", "1,0,4,0,3,0,9,0 $G$1:$G$2"}},
+         old},
+        {"a row inserted inside the list box, which keeps its size",
+         [](Workbook& b) { b.Worksheets().Item("Controls").Rows(8).Insert(); },
+         controls,
+         old},
+        {"the rows of the button deleted: it moves up whole",
+         [](Workbook& b) { b.Worksheets().Item("Controls").Range("2:4").EntireRow().Delete(); },
+         {{"1025", "1,0,1,0,3,0,3,0"}, {"1026", "4,0,1,0,6,0,2,0 $A$2"}, {"1027", "1,0,2,0,3,0,7,0 $G$1:$G$1"}},
+         old},
+        {"a row inserted inside the old button, which sizes",
+         [](Workbook& b) { b.Worksheets().Item("Old").Rows(5).Insert(); },
+         controls,
+         {{"2049", "2,0,3,0,4,0,6,0"}}},
+        {"a column deleted inside the old button",
+         [](Workbook& b) { b.Worksheets().Item("Old").Columns(4).Delete(); },
+         controls,
+         {{"2049", "2,0,3,0,3,0,5,0"}}},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "controls-followed-" + std::to_string(++k);
+        Application app;
+        Workbook& book = xl::openWorkbook(app, Data(kFile));
+        EditRecord record;
+        {
+            Recorded recording(&record);
+            c.edit(book);
+        }
+        const std::string path = KeptFile(name + ".xlsx");
+        xl::saveWorkbook(book, path);
+        EXPECT_EQ(ControlPlaces(path, "Controls"), Placed(c.controls, true));
+        EXPECT_EQ(ControlPlaces(path, "Old"), Placed(c.old, false));
+        record.Undo();
+        const std::string undone = KeptFile(name + "-undone.xlsx");
+        xl::saveWorkbook(book, undone);
+        EXPECT_EQ(ControlPlaces(undone, "Controls"), Placed(controls, true));
+        EXPECT_EQ(ControlPlaces(undone, "Old"), Placed(old, false));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kept_fixture.h"
 
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,16 @@ std::string Shown(Worksheet& ws, long row, long col) {
     return std::string(fill) + (f.Font.Bold ? " bold " : " ") + f.NumberFormat;
 }
 
-// LibreOffice's reading of line_formats.xlsx (make_line_formats.py), cell by
-// cell: the cell's fill, weight and number format.
-const struct {
+// What a cell shows, by its place.
+struct Probe {
     const char* cell;
     long row, col;
     const char* shows;
-} kLibreOffice[] = {
+};
+
+// LibreOffice's reading of line_formats.xlsx (make_line_formats.py), cell by
+// cell: the cell's fill, weight and number format.
+const Probe kLibreOffice[] = {
     {"A2, written without a style in a formatted row", 2, 1, "blue bold General"},
     {"B2, a crossing", 2, 2, "blue bold General"},
     {"C2, written with a style of its own", 2, 3, "green General"},
@@ -93,6 +97,45 @@ TEST(LineFormats, CrossingsShowTheRowsFormatAndAreNeitherKeptNorWritten) {
         cols.push_back(std::string(col.attribute("min").value()) + "-" + col.attribute("max").value() +
                        (col.attribute("style").as_int() > 0 ? " styled" : " plain"));
     EXPECT_EQ(cols, (std::vector<std::string>{"2-3 styled", "6-16384 styled"}));
+}
+
+// The file shows a row's style, its format and its lock together, wherever
+// the row has no cell. A row given only a lock here, or only a format over a
+// column given a lock, shows at the crossings what the rule would not: the
+// save writes those crossings as cells, so the save opens as it was.
+TEST(LineFormats, ARowsLockOrFormatAloneOpensAsItWasSaved) {
+    Application app, other;
+    Workbook& book = xl::openWorkbook(app, Data("line_formats.xlsx"));
+    Worksheet& ws = book.Worksheets().Item("Lines");
+    ws.Range("6:6").SetLocked(false); // a lock alone, over the red and percent columns
+    ws.Range("D:D").SetLocked(false); // a lock alone, under the formatted rows
+    auto shown = [](Worksheet& s, long row, long col) {
+        return Shown(s, row, col) + " " + s.Objects().Formats.At(row, col).Font.Name +
+               (IsCellLocked(s, row, col) ? " locked" : " unlocked");
+    };
+    const Probe kCases[] = {
+        {"B6, the red column under an unlocked row", 6, 2, "red General Calibri unlocked"},
+        {"G6, the percent column under it", 6, 7, "none 0.00% Calibri unlocked"},
+        {"XFD6, the last such crossing", 6, kMaxColumns, "none 0.00% Calibri unlocked"},
+        {"A6, no column format", 6, 1, "none General Calibri unlocked"},
+        {"D2, a formatted row across the unlocked column", 2, 4, "blue bold General Calibri unlocked"},
+        {"E2, beside it", 2, 5, "blue bold General Calibri locked"},
+        {"D6, both unlocked", 6, 4, "none General Calibri unlocked"},
+        {"D3, the unlocked column alone", 3, 4, "none General Calibri unlocked"},
+        {"B3, the red column alone", 3, 2, "red General Calibri locked"},
+    };
+    for (const auto& c : kCases)
+        ASSERT_EQ(shown(ws, c.row, c.col), c.shows) << c.cell << ", before the save";
+    const std::string path = KeptFile("line_locks.xlsx");
+    xl::saveWorkbook(book, path);
+    Worksheet& back = xl::openWorkbook(other, path).Worksheets().Item("Lines");
+    for (const auto& c : kCases)
+        EXPECT_EQ(shown(back, c.row, c.col), c.shows) << c.cell << ", after the save";
+    // Only the crossings that differ from their row's style are written: row
+    // 6's with the formatted columns (B:C, F to the last), those of the
+    // formatted rows 2, 5 and 7 with column D; besides the six cells the
+    // first test finds written with a style.
+    EXPECT_EQ(back.Objects().Formats.OwnCount(), 6u + 2u + static_cast<size_t>(kMaxColumns - 6 + 1) + 3u);
 }
 
 } // namespace

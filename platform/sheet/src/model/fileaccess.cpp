@@ -195,6 +195,10 @@ bool IsCellLocked(Worksheet& ws, long row, long col) {
     return ws.Store().IsLocked(row, col);
 }
 
+bool IsLockedByDefault(Worksheet& ws) {
+    return ws.Store().lockedDefault;
+}
+
 void LoadConstant(Worksheet& ws, long row, long col, const Variant& v) {
     if (v.IsEmpty()) return;
     SheetStore& st = ws.Store();

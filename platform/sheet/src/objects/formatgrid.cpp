@@ -418,7 +418,44 @@ void BorderCells(const Area& a, long index, const std::function<void(long row, l
 }
 } // namespace
 
+bool FormatGrid::LineBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& b) {
+    auto give = [&](const Area& lines, long which) {
+        if (lines.row1 <= lines.row2 && lines.col1 <= lines.col2)
+            Apply(lines, [&](CellFormat& f) { b(f.Border(which)); });
+    };
+    if (index == xlDiagonalDown || index == xlDiagonalUp) {
+        if (!a.WholeRows() && !a.WholeColumns()) return false;
+        give(a, index);
+        return true;
+    }
+    const bool alongRows = index == xlEdgeTop || index == xlEdgeBottom || index == xlInsideHorizontal;
+    const bool alongColumns = index == xlEdgeLeft || index == xlEdgeRight || index == xlInsideVertical;
+    if (!(alongRows && a.WholeRows()) && !(alongColumns && a.WholeColumns())) return false;
+    const long first = alongRows ? a.row1 : a.col1, last = alongRows ? a.row2 : a.col2;
+    const long limit = alongRows ? kMaxRows : kMaxColumns;
+    // The lines the border is the near edge of (top, left), and those it is
+    // the far edge of (bottom, right).
+    long nearFirst = first + 1, nearLast = last, farFirst = first, farLast = last - 1;
+    if (index == xlEdgeTop || index == xlEdgeLeft) {
+        nearFirst = nearLast = first;
+        farFirst = farLast = first - 1;
+    } else if (index == xlEdgeBottom || index == xlEdgeRight) {
+        nearFirst = nearLast = last + 1;
+        farFirst = farLast = last;
+    }
+    auto lines = [&](long l1, long l2) {
+        l1 = std::max(l1, 1L);
+        l2 = std::min(l2, limit);
+        return alongRows ? Area{l1, 1, l2, kMaxColumns} : Area{1, l1, kMaxRows, l2};
+    };
+    give(lines(nearFirst, nearLast), alongRows ? xlEdgeTop : xlEdgeLeft);
+    give(lines(farFirst, farLast), alongRows ? xlEdgeBottom : xlEdgeRight);
+    return true;
+}
+
 void FormatGrid::ModifyBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& b) {
+    // An edge along whole lines is theirs: the lines take it as a format.
+    if (LineBorder(a, index, b)) return;
     // The neighbours show a shared edge as their own.
     KeepRecords(Area{std::max(a.row1 - 1, 1L), std::max(a.col1 - 1, 1L), std::min(a.row2 + 1, kMaxRows),
                      std::min(a.col2 + 1, kMaxColumns)});

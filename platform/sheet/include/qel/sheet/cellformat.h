@@ -561,6 +561,10 @@ private:
     // The crossings of `row` with the runs' columns that have no format of
     // their own take the run's record.
     void KeepCrossings(long row, const std::vector<std::pair<ColumnRun, CellRecords::Shared>>& runs);
+    // A border along whole rows or columns (their edges, the lines between
+    // them, their diagonals) given as the lines' format, at the cost of
+    // their records; false for any other, which is given cell by cell.
+    bool LineBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& b);
     CellFormat& RowOwn(long row);
     CellFormat& ColOwn(long col);
     // Calls f(physical first, physical last) for the runs of physical rows

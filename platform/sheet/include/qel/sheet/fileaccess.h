@@ -106,6 +106,8 @@ void SetSelectionOf(Worksheet& ws, const SheetSelection& s);
 // The Locked flag in force at a cell (its own, its row's, its column's or the
 // sheet's default).
 bool IsCellLocked(Worksheet& ws, long row, long col);
+// The Locked flag of a line or cell that has none of its own, nor its lines.
+bool IsLockedByDefault(Worksheet& ws);
 
 // Loading into a new workbook, ended by FinishLoading. A constant goes in as
 // the file holds it; a formula that does not parse raises 1004; `cached` is
