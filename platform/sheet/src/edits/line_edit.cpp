@@ -149,7 +149,7 @@ bool LineEdit::ReadsMovedBand(int fid) const {
     const Area band = rows_ ? Area{first_, e_.bandFirst, kMaxRows, e_.bandLast}
                             : Area{e_.bandFirst, first_, e_.bandLast, kMaxColumns};
     bool hit = false;
-    ForEachDep(core_.names, core_.f[fid], [&](int sheet, const Area& a) {
+    ForEachDep(core_.names, core_.pctx.order, core_.f[fid], [&](int sheet, const Area& a) {
         hit = hit || (sheet == sheet_ && a.row1 <= band.row2 && band.row1 <= a.row2 && a.col1 <= band.col2 &&
                       band.col1 <= a.col2);
     });
@@ -193,6 +193,12 @@ void LineEdit::Examine(int fid, const CodePtr* given) {
     }
     bool inputs = false;
     auto adjust = [&](const AbsRef& a) {
+        // A span stays as written (only an edit of every one of its sheets
+        // at once would move it), but reads what the lines moved on this one.
+        if (a.sheet2) {
+            if (InSpan(core_.pctx.order, a.sheet, a.sheet2, sheet_)) inputs = true;
+            return a;
+        }
         if ((a.sheet ? a.sheet : own) != sheet_) return a;
         AbsRef b = AdjustRef(a, e_);
         if (b.kind == RefSpec::Bad || b.r2 - b.r1 != a.r2 - a.r1 || b.c2 - b.c1 != a.c2 - a.c1) inputs = true;
@@ -277,6 +283,7 @@ void LineEdit::Collect() {
         core_.graph.nameUsers.Visit(f, consider);
     }
     refs.far[axis_].Visit(f, consider); // also other sheets' formulas reading whole lines here
+    refs.spans.Visit(f, consider);
     const LineMap& map = rows_ ? st_.rows : st_.cols;
     for (auto it = refs.fixed[axis_].begin(); it != refs.fixed[axis_].end();) {
         if (map.Logical(it->first) >= first_) it->second.Visit(f, consider);
@@ -303,7 +310,10 @@ void LineEdit::Collect() {
         if (!nr.alive || !nr.code) continue;
         CodePtr code = MapRefs(nr.code, 1, 1, 1, 1, [&](const AbsRef& a) {
             const uint8_t along = rows_ ? 5 : 10;
-            if ((a.abs & along) != along && a.kind != (rows_ ? RefSpec::Cols : RefSpec::Rows) &&
+            // What a span holding this sheet reads moves with the lines, as
+            // what a relative reference reads does for its users.
+            const bool spanHere = a.sheet2 && InSpan(core_.pctx.order, a.sheet, a.sheet2, sheet_);
+            if ((spanHere || ((a.abs & along) != along && a.kind != (rows_ ? RefSpec::Cols : RefSpec::Rows))) &&
                 (relativeNames_.empty() || relativeNames_.back() != nr.upper))
                 relativeNames_.push_back(nr.upper);
             return (a.sheet ? a.sheet : nr.scope) == sheet_ ? AdjustNameRef(a, e_) : a;

@@ -434,6 +434,23 @@ template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
     stack.push_back(u);
 }
 
+// The same cells of each sheet of a span, as a union of their areas: the
+// functions that take a union take a span, and the others give #VALUE!.
+[[gnu::noinline]] void PushSpan(Ctx& c, const AbsRef& a) {
+    std::vector<Val> parts;
+    ForEachSheetOfSpan(c.e.pctx.order, a.sheet, a.sheet2,
+                       [&](int sheet) { parts.push_back(Val::Ref(sheet, a.r1, a.c1, a.r2, a.c2)); });
+    if (parts.empty()) {
+        c.stack.push_back(Val::BadRef(xlErrRef));
+        return;
+    }
+    c.unions.push_back(std::move(parts));
+    Val u;
+    u.k = K::Refs;
+    u.i = static_cast<int32_t>(c.unions.size() - 1);
+    c.stack.push_back(u);
+}
+
 // Element-wise over arrays, each area of a union as an argument of its own, or a plain call.
 [[gnu::noinline]] Val CallSpecial(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args, int n) {
     bool anyUnion = false;
@@ -584,6 +601,8 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             const SheetStore* st = e.StoreOf(sh);
             if (a.kind == RefSpec::Bad || !st || st->deleted)
                 stack.push_back(Val::BadRef(xlErrRef));
+            else if (r.sheet2) [[unlikely]]
+                PushSpan(*this, a);
             else
                 stack.push_back(Val::Ref(sh, a.r1, a.c1, a.r2, a.c2));
             break;

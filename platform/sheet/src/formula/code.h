@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qelxl::detail {
 
@@ -25,6 +26,9 @@ struct RefSpec {
     uint8_t noDep = 0;  // taken as a reference only (OFFSET's base, ROW, ...)
     uint8_t quoted = 0; // sheet written explicitly
     int sheet = 0;      // sheet id; 0 means the formula's own sheet
+    // The other end of a span of sheets ("Jan:Mar!B2" reads B2 of every sheet
+    // from one end to the other in tab order); 0 for a reference to one sheet.
+    int sheet2 = 0;
     int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     bool operator==(const RefSpec&) const = default;
 };
@@ -35,6 +39,7 @@ struct AbsRef {
     uint8_t abs = 0;
     int sheet = 0;
     long r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+    int sheet2 = 0; // as RefSpec::sheet2
 };
 
 enum Op : uint8_t {
@@ -154,7 +159,27 @@ using CodePtr = std::shared_ptr<const Code>;
 struct ParseContext {
     std::function<int(std::string_view)> sheetId;
     std::function<std::string(int)> sheetName;
+    // The sheets' ids in tab order, kept in step by the object model: a span
+    // of sheets reads those between its ends.
+    std::vector<int> order;
 };
+
+// Calls fn(sheet id) for each sheet of the span between the sheets `a` and
+// `b` (either first), in tab order; nothing when an end is not in `order`.
+template <class F> void ForEachSheetOfSpan(const std::vector<int>& order, int a, int b, F&& fn) {
+    size_t first = 0, last = 0;
+    int ends = 0;
+    for (size_t k = 0; k < order.size(); ++k)
+        if (order[k] == a || order[k] == b) {
+            if (!ends++) first = k;
+            last = k;
+        }
+    if (ends < (a == b ? 1 : 2)) return;
+    for (size_t k = first; k <= last; ++k)
+        fn(order[k]);
+}
+// Whether `sheet` lies in the span between `a` and `b`.
+bool InSpan(const std::vector<int>& order, int a, int b, int sheet);
 CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula);
 std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx);
 AbsRef Resolve(const RefSpec& r, long row, long col);

@@ -58,6 +58,7 @@ void BuildKey(Code& c) {
         AppendRaw(k, &r.noDep, 1);
         AppendRaw(k, &r.quoted, 1);
         AppendRaw(k, &r.sheet, 4);
+        AppendRaw(k, &r.sheet2, 4);
         AppendRaw(k, &r.r1, 4);
         AppendRaw(k, &r.c1, 4);
         AppendRaw(k, &r.r2, 4);
@@ -99,6 +100,7 @@ AbsRef Resolve(const RefSpec& r, long row, long col) {
     a.kind = r.kind;
     a.abs = r.abs;
     a.sheet = r.sheet;
+    a.sheet2 = r.sheet2;
     if (r.kind == RefSpec::Bad) return a;
     a.r1 = (r.abs & 1) ? r.r1 : row + r.r1;
     a.c1 = (r.abs & 2) ? r.c1 : col + r.c1;
@@ -126,6 +128,12 @@ AbsRef ResolveInName(const RefSpec& r, long row, long col) {
     return a;
 }
 
+bool InSpan(const std::vector<int>& order, int a, int b, int sheet) {
+    bool in = false;
+    ForEachSheetOfSpan(order, a, b, [&](int s) { in = in || s == sheet; });
+    return in;
+}
+
 bool HasRelative(const AbsRef& a) {
     const uint8_t all = a.kind == RefSpec::Cols ? 10 : a.kind == RefSpec::Rows ? 5 : 15;
     return (a.abs & all) != all;
@@ -138,6 +146,7 @@ RefSpec Encode(const AbsRef& a, long row, long col, uint8_t noDep, uint8_t quote
     r.noDep = noDep;
     r.quoted = quoted;
     r.sheet = quoted ? a.sheet : 0;
+    r.sheet2 = quoted ? a.sheet2 : 0;
     if (a.kind == RefSpec::Bad) return r;
     if (a.kind == RefSpec::Cell) {
         r.r1 = static_cast<int32_t>((a.abs & 1) ? a.r1 : a.r1 - row);
@@ -322,7 +331,7 @@ CodePtr MapEachRef(const CodePtr& code, long row, long col, long newRow, long ne
         hash = Mix(hash, (uint64_t{r.kind} << 24) | (uint64_t{r.abs} << 16) | (uint64_t{r.noDep} << 8) | r.quoted);
         hash = Mix(hash, (static_cast<uint64_t>(static_cast<uint32_t>(r.sheet)) << 32) | static_cast<uint32_t>(r.r1));
         hash = Mix(hash, (static_cast<uint64_t>(static_cast<uint32_t>(r.c1)) << 32) | static_cast<uint32_t>(r.r2));
-        hash = Mix(hash, static_cast<uint32_t>(r.c2));
+        hash = Mix(hash, (static_cast<uint64_t>(static_cast<uint32_t>(r.sheet2)) << 32) | static_cast<uint32_t>(r.c2));
     }
     if (CodePtr made = memo->Find(code, mapped, hash)) return made;
     Code c = *code;

@@ -62,7 +62,7 @@ struct Parser {
     // An operand of an operator that is a single one-cell reference is read as a value at once.
     void ValueOperand(size_t begin) {
         if (code.ins.size() == begin + 1 && code.ins[begin].op == OpRef &&
-            code.refs[code.ins[begin].a].kind == RefSpec::Cell)
+            code.refs[code.ins[begin].a].kind == RefSpec::Cell && !code.refs[code.ins[begin].a].sheet2)
             code.ins[begin].op = OpCell;
     }
 
@@ -220,7 +220,7 @@ struct Parser {
 
     // Tries a reference at s[i] (after an optional sheet prefix); true when one was read.
     // `single`: the right operand of ":" takes one cell only, so "X:A1:B2" reads as (X:A1):B2.
-    bool TryRef(int sheet, bool quoted, bool single) {
+    bool TryRef(int sheet, bool quoted, bool single, int sheet2 = 0) {
         RefPart a, b;
         size_t n;
         // Cell or cell area.
@@ -236,7 +236,8 @@ struct Parser {
                              std::min(a.row, b.row),
                              std::min(a.col, b.col),
                              std::max(a.row, b.row),
-                             std::max(a.col, b.col)};
+                             std::max(a.col, b.col),
+                             sheet2};
                     OrderAbs(r, a, b);
                     i = after + m;
                     EmitRef(r, quoted);
@@ -244,7 +245,7 @@ struct Parser {
                 }
             }
             i = j;
-            EmitRef(AbsRef{RefSpec::Cell, Abs(a, a), sheet, a.row, a.col, a.row, a.col}, quoted);
+            EmitRef(AbsRef{RefSpec::Cell, Abs(a, a), sheet, a.row, a.col, a.row, a.col, sheet2}, quoted);
             return true;
         }
         if (single) return false;
@@ -254,8 +255,8 @@ struct Parser {
         if ((n = ReadPart(s, i, true, false, a)) && (after = ColonAt(i + n)) != std::string_view::npos) {
             size_t m = ReadPart(s, after, true, false, b);
             if (m && !IdentContinuesRef(after + m)) {
-                AbsRef r{RefSpec::Cols,         Abs(a, b), sheet, 1, std::min(a.col, b.col), kMaxRows,
-                         std::max(a.col, b.col)};
+                AbsRef r{RefSpec::Cols, Abs(a, b), sheet, 1, std::min(a.col, b.col), kMaxRows,
+                         std::max(a.col, b.col), sheet2};
                 OrderAbs(r, a, b);
                 i = after + m;
                 EmitRef(r, quoted);
@@ -267,8 +268,8 @@ struct Parser {
         if ((n = ReadPart(s, i, false, true, a)) && (after = ColonAt(i + n)) != std::string_view::npos) {
             size_t m = ReadPart(s, after, false, true, b);
             if (m && !IdentContinuesRef(after + m)) {
-                AbsRef r{RefSpec::Rows,          Abs(a, b),  sheet, std::min(a.row, b.row), 1,
-                         std::max(a.row, b.row), kMaxColumns};
+                AbsRef r{RefSpec::Rows, Abs(a, b), sheet, std::min(a.row, b.row), 1,
+                         std::max(a.row, b.row), kMaxColumns, sheet2};
                 OrderAbs(r, a, b);
                 i = after + m;
                 EmitRef(r, quoted);
@@ -348,6 +349,12 @@ struct Parser {
             if (!ReadQuoted(s, i, '\'', name)) Refuse();
             if (i >= s.size() || s[i] != '!') Refuse();
             ++i;
+            // No sheet's name holds a colon: one between quotes joins the
+            // two ends of a span of sheets ('Jan 1:Mar 31'!B2).
+            if (size_t colon = name.find(':'); colon != std::string::npos) {
+                Span(std::string_view(name).substr(0, colon), std::string_view(name).substr(colon + 1), single);
+                return;
+            }
             Qualified(name, single);
             return;
         }
@@ -359,6 +366,12 @@ struct Parser {
             if (j < s.size() && s[j] == '!') {
                 i = j + 1;
                 Qualified(word, single);
+                return;
+            }
+            if (size_t end = SpanEnd(j); end != std::string_view::npos) {
+                std::string_view last = s.substr(j + 1, end - j - 1);
+                i = end + 1;
+                Span(word, last, single);
                 return;
             }
             if (TryRef(0, false, single)) return;
@@ -404,6 +417,42 @@ struct Parser {
             Emit(OpName, AddStr(std::string(s.substr(i, j - i))),
                  static_cast<uint16_t>(code.nameSheets.size() - 1));
             i = j;
+            return;
+        }
+        Refuse();
+    }
+
+    // Where "!" follows ":" and a second sheet's name at s[j] ("Jan:Mar!"),
+    // both ends naming sheets; npos otherwise ("A1:B2", a name, a sheet's
+    // cell "Jan!B2" as the end of an area).
+    size_t SpanEnd(size_t j) const {
+        if (j >= s.size() || s[j] != ':' || !ctx.sheetId) return std::string_view::npos;
+        size_t k = j + 1;
+        if (k >= s.size() || !IsIdentStart(s[k])) return std::string_view::npos;
+        while (k < s.size() && IsIdentChar(s[k]))
+            ++k;
+        if (k >= s.size() || s[k] != '!') return std::string_view::npos;
+        if (!ctx.sheetId(s.substr(i, j - i)) || !ctx.sheetId(s.substr(j + 1, k - j - 1)))
+            return std::string_view::npos;
+        return k;
+    }
+    // The reference after "first:last!": the same cells of each sheet of the
+    // span; one sheet when both ends name it.
+    void Span(std::string_view first, std::string_view last, bool single) {
+        int a = ctx.sheetId ? ctx.sheetId(first) : 0, b = ctx.sheetId ? ctx.sheetId(last) : 0;
+        if (!a || !b) Refuse();
+        if (a == b) {
+            Qualified(first, single);
+            return;
+        }
+        if (TryRef(a, true, single, b)) return;
+        if (i < s.size() && s[i] == '#' && Upper(s.substr(i, 5)) == "#REF!") {
+            i += 5;
+            AbsRef bad;
+            bad.kind = RefSpec::Bad;
+            bad.sheet = a;
+            bad.sheet2 = b;
+            EmitRef(bad, true);
             return;
         }
         Refuse();

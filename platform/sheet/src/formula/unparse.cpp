@@ -8,6 +8,7 @@
 #include "values/values.h"
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 namespace qelxl::detail {
@@ -27,9 +28,25 @@ std::string PartText(long row, long col, bool rowAbs, bool colAbs, bool wantRow,
     return t;
 }
 
+// A span's ends as formulas write them: the first in tab order first, in
+// quotes together when either needs them ('Jan 1:Mar'!).
+std::string SpanText(const RefSpec& spec, const ParseContext& ctx) {
+    int a = spec.sheet, b = spec.sheet2;
+    for (int id : ctx.order) {
+        if (id == b) std::swap(a, b);
+        if (id == a || id == b) break;
+    }
+    const std::string first = ctx.sheetName(a), last = ctx.sheetName(b);
+    if (QuoteSheet(first) == first && QuoteSheet(last) == last) return first + ":" + last;
+    return QuoteSheet(first + ":" + last);
+}
+
 std::string RefText(const RefSpec& spec, long row, long col, const ParseContext& ctx) {
     std::string prefix;
-    if (spec.sheet && ctx.sheetName) prefix = QuoteSheet(ctx.sheetName(spec.sheet)) + "!";
+    if (spec.sheet2 && ctx.sheetName)
+        prefix = SpanText(spec, ctx) + "!";
+    else if (spec.sheet && ctx.sheetName)
+        prefix = QuoteSheet(ctx.sheetName(spec.sheet)) + "!";
     AbsRef a = Resolve(spec, row, col);
     if (a.kind == RefSpec::Bad) return prefix + "#REF!";
     bool r1 = a.abs & 1, c1 = a.abs & 2, r2 = a.abs & 4, c2 = a.abs & 8;

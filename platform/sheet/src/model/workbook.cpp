@@ -176,7 +176,7 @@ std::string Workbook::AdjustFormula(std::string_view formula, Worksheet& host, l
         return CutSheetMentions(text, edit.sheet->GetName());
     }
     const int sid = edit.sheet->Id();
-    CodePtr cut = MapRefs(code, row, column, row, column, [&](const AbsRef& a) { return CutRef(a, sid); });
+    CodePtr cut = MapRefs(code, row, column, row, column, [&](const AbsRef& a) { return CutRef(a, sid, engine_->pctx.order); });
     return cut == code ? text : Unparse(*cut, row, column, engine_->pctx);
 }
 

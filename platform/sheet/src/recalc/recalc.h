@@ -142,6 +142,12 @@ struct RecalcState : EvalEnv {
     // Makes a new name's object (the object model's type), given its id.
     std::function<std::shared_ptr<Name>(int id)> nameObject;
 
+    // The tab order changed: `fill` writes it into pctx.order, whose room
+    // the caller made before it changed anything. The formulas reading spans of
+    // sheets leave the graph under the old order and enter it under the new
+    // one, to be calculated again (recalc/recalc.cpp).
+    void ReorderSheets(const std::function<void(std::vector<int>& order)>& fill);
+
     // Calculation (recalc/recalc.cpp).
     void MarkAllDirty();
     // The formula is to be calculated again, and so is what depends on it.
