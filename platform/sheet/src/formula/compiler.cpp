@@ -7,6 +7,7 @@
 #include "formula/parse_error.h"
 #include "formula/parser.h"
 #include "values/textutil.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 
@@ -68,6 +69,13 @@ void BuildKey(Code& c) {
     for (int s : c.nameSheets)
         AppendRaw(k, &s, 4);
     k += '|';
+    for (const TableSpec& t : c.tableRefs) {
+        AppendRaw(k, &t.table, 4);
+        AppendRaw(k, &t.col1, 4);
+        AppendRaw(k, &t.col2, 4);
+        AppendRaw(k, &t.items, 1);
+    }
+    k += '|';
     for (const auto& a : c.arrays) {
         AppendRaw(k, &a.rows, 4);
         AppendRaw(k, &a.cols, 4);
@@ -89,6 +97,7 @@ void Reset(Code& c) {
     c.strs.clear();
     c.refs.clear();
     c.nameSheets.clear();
+    c.tableRefs.clear();
     c.isVolatile = c.usesNames = false;
     c.key.clear();
 }
@@ -126,6 +135,12 @@ AbsRef ResolveInName(const RefSpec& r, long row, long col) {
     if (a.r1 > a.r2) std::swap(a.r1, a.r2);
     if (a.c1 > a.c2) std::swap(a.c1, a.c2);
     return a;
+}
+
+long TableShape::Column(std::string_view name) const {
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (EqualsNoCase(columns[k], name)) return static_cast<long>(k);
+    return -1;
 }
 
 bool InSpan(const std::vector<int>& order, int a, int b, int sheet) {

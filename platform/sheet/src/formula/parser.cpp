@@ -11,6 +11,7 @@
 #include "formula/lexer.h"
 #include "formula/parse_error.h"
 #include "formula/prefixes.h"
+#include "formula/structured.h"
 #include "values/decimal.h"
 
 #include <algorithm>
@@ -363,6 +364,11 @@ struct Parser {
             while (j < s.size() && IsIdentChar(s[j]))
                 ++j;
             std::string_view word = s.substr(i, j - i);
+            if (j < s.size() && s[j] == '[') {
+                i = j;
+                TableRef(word);
+                return;
+            }
             if (j < s.size() && s[j] == '!') {
                 i = j + 1;
                 Qualified(word, single);
@@ -393,7 +399,33 @@ struct Parser {
             Emit(OpName, AddStr(std::string(word)), static_cast<uint16_t>(code.nameSheets.size() - 1));
             return;
         }
+        if (ch == '[') {
+            TableRef({});
+            return;
+        }
         Refuse();
+    }
+
+    // A structured reference at s[i] (its "["), after the name of a table
+    // that stands (whose columns it names), or without one: the table the
+    // formula stands in, found where it is worked out.
+    void TableRef(std::string_view table) {
+        TableBrackets b;
+        if (!ReadTableBrackets(s, i, b)) Refuse();
+        TableSpec t;
+        t.items = b.items;
+        if (!table.empty()) {
+            const TableShape* shape = ctx.table ? ctx.table(table) : nullptr;
+            if (!shape || (b.columns && (shape->Column(b.first) < 0 || shape->Column(b.last) < 0))) Refuse();
+            t.table = AddStr(std::string(table));
+        }
+        if (b.columns) {
+            t.col1 = AddStr(std::move(b.first));
+            t.col2 = AddStr(std::move(b.last));
+        }
+        code.tableRefs.push_back(t);
+        code.usesNames = true;
+        Emit(OpTable, static_cast<int32_t>(code.tableRefs.size() - 1));
     }
 
     void Qualified(std::string_view sheetName, bool single) {

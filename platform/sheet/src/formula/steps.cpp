@@ -21,6 +21,7 @@ int Operands(const Instr& in) {
     case OpMissing:
     case OpArray:
     case OpCell:
+    case OpTable:
         return 0;
     case OpNeg:
     case OpPlus:

@@ -5,6 +5,7 @@
 #include "formula/calls.h"
 #include "formula/arrayconst.h"
 #include "formula/lexer.h"
+#include "formula/structured.h"
 #include "values/values.h"
 
 #include <cctype>
@@ -96,8 +97,10 @@ std::string QuoteSheet(const std::string& name) {
     return q + "'";
 }
 
-std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx) {
-    if (code.held) return "=" + code.heldText;
+namespace {
+
+// The text as a formula shows it, or with `ownTable` as a file writes it (FileText).
+std::string Text(const Code& code, long row, long col, const ParseContext& ctx, const std::string* ownTable) {
     std::vector<std::string> st;
     auto pop = [&] {
         std::string v = std::move(st.back());
@@ -132,6 +135,16 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
         case OpCell:
             st.push_back(RefText(code.refs[in.a], row, col, ctx));
             break;
+        case OpTable: {
+            const TableSpec& t = code.tableRefs[in.a];
+            TableBrackets b;
+            b.items = t.items;
+            b.columns = t.col1 >= 0;
+            if (b.columns) b.first = code.strs[t.col1], b.last = code.strs[t.col2];
+            const std::string table = t.table >= 0 ? code.strs[t.table] : ownTable ? *ownTable : std::string();
+            st.push_back(table + TableBracketsText(b, ownTable != nullptr));
+            break;
+        }
         case OpName: {
             int sh = code.nameSheets[in.n];
             std::string prefix = sh && ctx.sheetName ? QuoteSheet(ctx.sheetName(sh)) + "!" : "";
@@ -230,6 +243,18 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
     std::string out(1, '=');
     if (!st.empty()) out += st.back();
     return out;
+}
+
+} // namespace
+
+std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx) {
+    if (code.held) return "=" + code.heldText;
+    return Text(code, row, col, ctx, nullptr);
+}
+
+std::string FileText(const Code& code, long row, long col, const ParseContext& ctx, const std::string& ownTable) {
+    if (code.held) return "=" + code.heldText;
+    return Text(code, row, col, ctx, &ownTable);
 }
 
 } // namespace qelxl::detail

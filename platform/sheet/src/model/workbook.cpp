@@ -27,6 +27,10 @@ Workbook::Workbook(Application& app, std::string name)
         Worksheet* ws = engine_->SheetOf(id);
         return ws ? ws->GetName() : std::string("#REF");
     };
+    engine_->pctx.table = [this](std::string_view n) -> const TableShape* {
+        const int id = engine_->FindName(n, 0);
+        return id >= 0 ? engine_->names[id].table.get() : nullptr;
+    };
 }
 
 Workbook::~Workbook() = default;

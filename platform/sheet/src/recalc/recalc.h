@@ -121,6 +121,7 @@ struct RecalcState : EvalEnv {
         CodePtr code;
         std::string text;
         bool alive;
+        std::shared_ptr<const TableShape> table = nullptr; // a table's columns
     };
     NameWas NameNow(int id) const;
     void KeepName(const NameWas& was);
