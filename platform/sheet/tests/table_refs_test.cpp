@@ -186,4 +186,17 @@ TEST(TableRefs, AColumnInsertedInsideTakesANameFormulasCanUse) {
     EXPECT_EQ(b.At("E3"), "n:60");
 }
 
+// A sheet's copy carries no table: what names Orders reads the sheet it
+// stands on, and a formula naming the table it stands in finds none.
+TEST(TableRefs, ASheetsCopyReadsTheTableWhereItStands) {
+    Orders b;
+    b.ws.Range("F1").SetFormula("=SUM(Orders[Qty])");
+    b.ws.Copy(nullptr, &b.ws);
+    Worksheet& copy = b.book.GetWorksheets().Item(2);
+    copy.Range("B2").SetValue(100.0);
+    EXPECT_EQ(Typed(copy.Range("F1").Value()), "n:10");
+    EXPECT_EQ(Typed(copy.Range("D2").Value()), "e:#REF!");
+    EXPECT_EQ(b.At("D2"), "n:20");
+}
+
 } // namespace

@@ -388,6 +388,51 @@ TEST_P(TableColumnsDeleted, AskFirstAndTurnWhatNamedThemToRef) {
 INSTANTIATE_TEST_SUITE_P(Edits, TableColumnsDeleted, ::testing::ValuesIn(kColumnsDeleted),
                          [](const ::testing::TestParamInfo<ColumnDeleted>& i) { return std::string(i.param.name); });
 
+// ------------------------------------------------------------ formulas that name a table
+
+// Formulas a file brought and formulas and names typed here that name the
+// table are worked out, saved as the desktop spreadsheet writes them (in
+// full: Orders[[#This Row],[Qty]]) with their values, and read back alike.
+TEST(TableFormulas, WorkedOutSavedInFullAndReadBack) {
+    Application app;
+    Workbook& book = xl::openWorkbookFromBytes(app, madebooks::TableBookIn(xlsxtest::ArtefactDir(), true),
+                                               "tables-formulas.xlsx");
+    Worksheet& ws = book.Worksheets().Item(1);
+    book.Names().Add("CostTotal", "=SUBTOTAL(109,Orders[Cost])");
+    book.Names().Add("QtyHere", "=Orders[@Qty]");
+    ws.Range("I9").SetFormula("=CostTotal");
+    ws.Range("J3").SetFormula("=QtyHere*2");
+    ws.Range("K1").SetFormula("=COUNTA(Orders[#All])");
+    const std::string path = KeptFile("tables-formulas.xlsx");
+    xl::SaveReport report;
+    xl::saveWorkbook(book, path, &report);
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+    const std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+    for (const char* written :
+         {"<c r=\"D3\"><f>Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]</f><v>992</v></c>",
+          "<c r=\"D4\"><f>Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]</f><v>1722</v></c>",
+          "<c r=\"I6\"><f>SUM(Orders[Cost])</f><v>96</v></c>", "<c r=\"I9\"><f>CostTotal</f><v>96</v></c>",
+          "<c r=\"J3\"><f>QtyHere*2</f><v>62</v></c>", "<c r=\"K1\"><f>COUNTA(Orders[#All])</f><v>16</v></c>"})
+        EXPECT_TRUE(Has(sheet, written)) << written << "\n" << sheet;
+    const std::string workbook = xlsxtest::PackagePart(path, "xl/workbook.xml");
+    for (const char* written : {"<definedName name=\"CostTotal\">SUBTOTAL(109,Orders[Cost])</definedName>",
+                                "<definedName name=\"QtyHere\">Orders[[#This Row],[Qty]]</definedName>"})
+        EXPECT_TRUE(Has(workbook, written)) << written << "\n" << workbook;
+    Application other;
+    Workbook& back = xl::openWorkbook(other, path);
+    Worksheet& read = back.Worksheets().Item(1);
+    ws.Range("B3").SetValue(5.0);
+    read.Range("B3").SetValue(5.0);
+    for (Worksheet* s : {&ws, &read}) {
+        EXPECT_EQ(s->Range("D3").Formula(), "=Orders[@Qty]*Orders[@Cost]");
+        EXPECT_EQ(s->Range("D3").Value(), Variant(160.0));
+        EXPECT_EQ(s->Range("J3").Value(), Variant(10.0));
+        EXPECT_EQ(s->Range("I9").Value(), Variant(96.0));
+        EXPECT_EQ(s->Range("I7").Value(), Variant(67.0));
+        EXPECT_EQ(s->Parent().Names().Item("QtyHere").RefersTo(), "=Orders[@Qty]");
+    }
+}
+
 // ------------------------------------------------------------ rows inserted inside a table
 
 // Rows a person inserts inside a table's data take its calculated columns'

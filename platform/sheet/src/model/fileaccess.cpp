@@ -254,6 +254,14 @@ CodePtr HeldAt(Engine& e, Worksheet& ws, long row, long col, std::string_view fo
 }
 } // namespace
 
+std::string RefersToForFile(Workbook& book, std::string_view name, const Worksheet* scope) {
+    Engine& e = book.GetEngine();
+    const int id = e.FindName(name, scope ? scope->Id() : 0);
+    if (id < 0 || e.names[id].table) return {};
+    if (!e.names[id].code) return e.NameText(id);
+    return FileText(*e.names[id].code, 1, 1, e.pctx, std::string());
+}
+
 bool LoadTable(Worksheet& ws, std::string_view name, const Area& area, std::vector<std::string> columns,
                long headerRows, long totalsRows) {
     Engine& e = ws.Parent().GetEngine();

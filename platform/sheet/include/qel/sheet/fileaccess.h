@@ -135,6 +135,10 @@ Variant HeldValue(Worksheet& ws, long row, long col);
 // the prefixes files give newer functions ("BITAND" for "_xlfn.BITAND").
 std::vector<std::string> UnknownFunctionsAt(Worksheet& ws, long row, long col);
 void LoadArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached);
+// The refers-to text of the name `name` (without its sheet) of `scope` (null:
+// the workbook's) as a file writes it: structured references in full
+// (Orders[[#This Row],[Qty]] for Orders[@Qty]). Empty for no such name.
+std::string RefersToForFile(Workbook& book, std::string_view name, const Worksheet* scope);
 // A table of the sheet, loaded before the formulas that name it: `area`
 // holds its header and totals rows, `columns` its columns' names in order.
 // Formulas read it by structured references (Orders[Qty], [@Qty]); its
