@@ -359,13 +359,17 @@ TEST_P(TableColumnsDeleted, AskFirstAndTurnWhatNamedThemToRef) {
     ASSERT_FALSE(FormulaAt(ws, 4, 4).held);
     ASSERT_EQ(ws.Range("D4").Value(), Variant(1722.0));
     qel::msgbox::Script boxes;
-    if (c.answer) {
-        boxes.Answer(*c.answer);
-        UserActions user(app);
-        const EntryResult done = user.Delete(ws.Range(c.lines), 0);
-        EXPECT_EQ(done, *c.answer == qel::vbOK ? EntryResult::Accepted : EntryResult::Refused);
-    } else {
-        ws.Range(c.lines).Delete();
+    EditRecord record;
+    {
+        Recorded recording(&record);
+        if (c.answer) {
+            boxes.Answer(*c.answer);
+            UserActions user(app);
+            const EntryResult done = user.Delete(ws.Range(c.lines), 0);
+            EXPECT_EQ(done, *c.answer == qel::vbOK ? EntryResult::Accepted : EntryResult::Refused);
+        } else {
+            ws.Range(c.lines).Delete();
+        }
     }
     std::vector<std::string> asked;
     for (const qel::msgbox::Record& r : boxes.Shown())
@@ -383,6 +387,12 @@ TEST_P(TableColumnsDeleted, AskFirstAndTurnWhatNamedThemToRef) {
     EXPECT_EQ(ReadSaved(path).columns, c.columns);
     // The table's part says what its cells say.
     EXPECT_EQ(SavedCalculated(path), c.calculated);
+    // Undo gives back the formulas and what they read.
+    record.Undo();
+    EXPECT_EQ(ws.Range("D4").Formula(), "=[@Qty]*[@Cost]");
+    EXPECT_EQ(ws.Range("D4").Value(), Variant(1722.0));
+    EXPECT_EQ(ws.Range("I7").Formula(), "=SUM(Orders[Qty])");
+    EXPECT_EQ(ws.Range("I7").Value(), Variant(93.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TableColumnsDeleted, ::testing::ValuesIn(kColumnsDeleted),
