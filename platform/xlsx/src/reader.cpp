@@ -426,6 +426,8 @@ void Load(ReadContext& ctx, Application& app) {
                         {chart.part, std::make_shared<KeptReferences>(book, ChartReferences(*chart.part))});
         }
     }
+    for (size_t i = 0; i < sheets.size(); ++i)
+        ReadTables(ctx, book.Worksheets().Item(static_cast<long>(i) + 1), sheets[i].part);
     // Defined names: scopes need the sheets, formulas need the names.
     for (pugi::xml_node n : Children(Child(wb, "definedNames"), "definedName")) {
         std::string name = n.attribute("name").value();

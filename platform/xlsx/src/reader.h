@@ -100,6 +100,9 @@ struct ReadContext {
     std::string Here(std::string_view formula) const { return RenameSheets(formula, renamedSheets); }
 };
 
+// The tables of a worksheet's part, given to the engine before any formula
+// (a defined name's too) is read: formulas name them.
+void ReadTables(ReadContext& ctx, qelxl::Worksheet& ws, const std::string& part);
 // One worksheet from its part; `index` counts from 0 in workbook order.
 void ReadSheet(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::string& part);
 // A drawing part into the sheet's shapes and charts. The twins of the shapes

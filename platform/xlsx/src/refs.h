@@ -38,12 +38,28 @@ std::string RenameSheets(std::string_view formula, const std::vector<SheetRename
 
 // Calls visit(i, depth) for each character of a formula outside its strings
 // and quoted sheet names, depth counting the brackets open after it; a false
-// from visit stops the walk.
+// from visit stops the walk. Inside a structured reference's square brackets
+// (Orders[[#This Row],[Qty]]) a "'" escapes the character after it.
 template <class Visit> void ForEachUnquoted(std::string_view text, Visit visit) {
-    int depth = 0;
+    int depth = 0, square = 0;
     bool quoted = false, apostrophe = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
+        if (square > 0) {
+            if (c == '\'') {
+                ++i;
+                continue;
+            }
+            if (c == '[') ++square, ++depth;
+            if (c == ']') --square, --depth;
+            if (!visit(i, depth)) return;
+            continue;
+        }
+        if (c == '[' && !quoted && !apostrophe) {
+            ++square, ++depth;
+            if (!visit(i, depth)) return;
+            continue;
+        }
         if (c == '"' && !apostrophe)
             quoted = !quoted;
         else if (c == '\'' && !quoted)

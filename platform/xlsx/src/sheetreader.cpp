@@ -643,6 +643,23 @@ std::string SheetReader::ReadingText() const {
     return "Reading the sheet \u201c" + ws_.GetName() + "\u201d\u2026";
 }
 
+void ReadTables(ReadContext& ctx, Worksheet& ws, const std::string& part) {
+    for (const Relationship& r : ctx.Rels(part)) {
+        if (r.external || rel::Kind(r.type) != "table" || !ctx.zip.Has(r.target)) continue;
+        const std::unique_ptr<pugi::xml_document> doc = ctx.Parse(r.target);
+        const pugi::xml_node root = doc ? doc->document_element() : pugi::xml_node();
+        const std::optional<Area> area = ParseRef(root.attribute("ref").value());
+        if (Local(root) != "table" || !area) continue;
+        std::vector<std::string> columns;
+        for (pugi::xml_node c : Children(Child(root, "tableColumns"), "tableColumn"))
+            columns.emplace_back(DecodeEscapes(c.attribute("name").value()));
+        // One the engine cannot take is kept as it is; formulas naming it stay as written.
+        LoadTable(ws, root.attribute("displayName").as_string(root.attribute("name").value()), *area,
+                  std::move(columns), root.attribute("headerRowCount").as_int(1),
+                  root.attribute("totalsRowCount").as_int(0));
+    }
+}
+
 void ReadSheet(ReadContext& ctx, Worksheet& ws, long index, const std::string& part) {
     SheetReader reader(ctx, ws, index, part);
     ctx.Stage(reader.ReadingText(), 0);

@@ -326,7 +326,8 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
             w.Attr("name", name);
             if (scope) w.Attr("localSheetId", local);
             if (!n->Visible()) w.Attr("hidden", "1");
-            w.Text(FormulaForFile(NameFormula(n->RefersTo())));
+            const std::string text = RefersToForFile(book, bang == std::string::npos ? full : full.substr(bang + 1), scope);
+            w.Text(FormulaForFile(NameFormula(text.empty() ? n->RefersTo() : text)));
             w.End();
         }
         if (kept)

@@ -3,7 +3,7 @@
 // move with lines before them; a table's columns come and go with its sheet's
 // columns, a column inserted inside named in its header cell; an edit that
 // would cut a table's header from it, or shift part of its cells, is refused.
-// Deleting a column that formulas a file brought name (structured references)
+// Deleting a column that formulas name (structured references, worked out)
 // asks first, naming those formulas only, and turns what named it to #REF!.
 #include "books.h"
 #include "kept_fixture.h"
@@ -297,7 +297,7 @@ const ColumnDeleted kColumnsDeleted[] = {
      "B:B",
      qel::vbCancel,
      kQtyQuestion,
-     {{"D2", "=Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]"},
+     {{"D2", "=Orders[@Qty]*Orders[@Cost]"},
       {"D4", "=[@Qty]*[@Cost]"},
       {"I6", "=SUM(Orders[Cost])"},
       {"I7", "=SUM(Orders[Qty])"}},
@@ -308,8 +308,8 @@ const ColumnDeleted kColumnsDeleted[] = {
      "B:B",
      qel::vbOK,
      kQtyQuestion,
-     {{"C2", "=#REF!*Orders[[#This Row],[Cost]]"},
-      {"C3", "=#REF!*Orders[[#This Row],[Cost]]"},
+     {{"C2", "=#REF!*Orders[@Cost]"},
+      {"C3", "=#REF!*Orders[@Cost]"},
       {"C4", "=#REF!*[@Cost]"},
       {"H6", "=SUM(Orders[Cost])"},
       {"H7", "=SUM(#REF!)"},
@@ -321,7 +321,7 @@ const ColumnDeleted kColumnsDeleted[] = {
      "B:B",
      std::nullopt,
      "",
-     {{"C2", "=#REF!*Orders[[#This Row],[Cost]]"}, {"H6", "=SUM(Orders[Cost])"}, {"H7", "=SUM(#REF!)"}},
+     {{"C2", "=#REF!*Orders[@Cost]"}, {"H6", "=SUM(Orders[Cost])"}, {"H7", "=SUM(#REF!)"}},
      {"C2", "C3", "C4", "H7"},
      {"Part", "Cost", "Total"},
      {"", "", kPerRowWithoutQty}},
@@ -355,15 +355,21 @@ TEST_P(TableColumnsDeleted, AskFirstAndTurnWhatNamedThemToRef) {
     Workbook& book = xl::openWorkbookFromBytes(app, madebooks::TableBookIn(xlsxtest::ArtefactDir(), true),
                                                "tables-named.xlsx");
     Worksheet& ws = book.Worksheets().Item(1);
-    ASSERT_TRUE(FormulaAt(ws, 4, 4).held);
+    // Worked out: Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]] of row 4 (41 * 42).
+    ASSERT_FALSE(FormulaAt(ws, 4, 4).held);
+    ASSERT_EQ(ws.Range("D4").Value(), Variant(1722.0));
     qel::msgbox::Script boxes;
-    if (c.answer) {
-        boxes.Answer(*c.answer);
-        UserActions user(app);
-        const EntryResult done = user.Delete(ws.Range(c.lines), 0);
-        EXPECT_EQ(done, *c.answer == qel::vbOK ? EntryResult::Accepted : EntryResult::Refused);
-    } else {
-        ws.Range(c.lines).Delete();
+    EditRecord record;
+    {
+        Recorded recording(&record);
+        if (c.answer) {
+            boxes.Answer(*c.answer);
+            UserActions user(app);
+            const EntryResult done = user.Delete(ws.Range(c.lines), 0);
+            EXPECT_EQ(done, *c.answer == qel::vbOK ? EntryResult::Accepted : EntryResult::Refused);
+        } else {
+            ws.Range(c.lines).Delete();
+        }
     }
     std::vector<std::string> asked;
     for (const qel::msgbox::Record& r : boxes.Shown())
@@ -372,8 +378,7 @@ TEST_P(TableColumnsDeleted, AskFirstAndTurnWhatNamedThemToRef) {
     for (const auto& [cell, formula] : c.formulas)
         EXPECT_EQ(ws.Range(cell).Formula(), formula) << cell;
     for (const std::string& cell : c.refs)
-        EXPECT_EQ(HeldValue(ws, ws.Range(cell).Row(), ws.Range(cell).Column()), Variant(qel::CellError{xlErrRef}))
-            << cell;
+        EXPECT_EQ(ws.Range(cell).Value(), Variant(qel::CellError{xlErrRef})) << cell;
     // The save says nothing more of them: what the edit broke was said before.
     xl::SaveReport report;
     const std::string path = KeptFile(std::string("tables-named-") + c.name + ".xlsx");
@@ -382,16 +387,66 @@ TEST_P(TableColumnsDeleted, AskFirstAndTurnWhatNamedThemToRef) {
     EXPECT_EQ(ReadSaved(path).columns, c.columns);
     // The table's part says what its cells say.
     EXPECT_EQ(SavedCalculated(path), c.calculated);
+    // Undo gives back the formulas and what they read.
+    record.Undo();
+    EXPECT_EQ(ws.Range("D4").Formula(), "=[@Qty]*[@Cost]");
+    EXPECT_EQ(ws.Range("D4").Value(), Variant(1722.0));
+    EXPECT_EQ(ws.Range("I7").Formula(), "=SUM(Orders[Qty])");
+    EXPECT_EQ(ws.Range("I7").Value(), Variant(93.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TableColumnsDeleted, ::testing::ValuesIn(kColumnsDeleted),
                          [](const ::testing::TestParamInfo<ColumnDeleted>& i) { return std::string(i.param.name); });
 
+// ------------------------------------------------------------ formulas that name a table
+
+// Formulas a file brought and formulas and names typed here that name the
+// table are worked out, saved as the desktop spreadsheet writes them (in
+// full: Orders[[#This Row],[Qty]]) with their values, and read back alike.
+TEST(TableFormulas, WorkedOutSavedInFullAndReadBack) {
+    Application app;
+    Workbook& book = xl::openWorkbookFromBytes(app, madebooks::TableBookIn(xlsxtest::ArtefactDir(), true),
+                                               "tables-formulas.xlsx");
+    Worksheet& ws = book.Worksheets().Item(1);
+    book.Names().Add("CostTotal", "=SUBTOTAL(109,Orders[Cost])");
+    book.Names().Add("QtyHere", "=Orders[@Qty]");
+    ws.Range("I9").SetFormula("=CostTotal");
+    ws.Range("J3").SetFormula("=QtyHere*2");
+    ws.Range("K1").SetFormula("=COUNTA(Orders[#All])");
+    const std::string path = KeptFile("tables-formulas.xlsx");
+    xl::SaveReport report;
+    xl::saveWorkbook(book, path, &report);
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+    const std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+    for (const char* written :
+         {"<c r=\"D3\"><f>Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]</f><v>992</v></c>",
+          "<c r=\"D4\"><f>Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]</f><v>1722</v></c>",
+          "<c r=\"I6\"><f>SUM(Orders[Cost])</f><v>96</v></c>", "<c r=\"I9\"><f>CostTotal</f><v>96</v></c>",
+          "<c r=\"J3\"><f>QtyHere*2</f><v>62</v></c>", "<c r=\"K1\"><f>COUNTA(Orders[#All])</f><v>16</v></c>"})
+        EXPECT_TRUE(Has(sheet, written)) << written << "\n" << sheet;
+    const std::string workbook = xlsxtest::PackagePart(path, "xl/workbook.xml");
+    for (const char* written : {"<definedName name=\"CostTotal\">SUBTOTAL(109,Orders[Cost])</definedName>",
+                                "<definedName name=\"QtyHere\">Orders[[#This Row],[Qty]]</definedName>"})
+        EXPECT_TRUE(Has(workbook, written)) << written << "\n" << workbook;
+    Application other;
+    Workbook& back = xl::openWorkbook(other, path);
+    Worksheet& read = back.Worksheets().Item(1);
+    ws.Range("B3").SetValue(5.0);
+    read.Range("B3").SetValue(5.0);
+    for (Worksheet* s : {&ws, &read}) {
+        EXPECT_EQ(s->Range("D3").Formula(), "=Orders[@Qty]*Orders[@Cost]");
+        EXPECT_EQ(s->Range("D3").Value(), Variant(160.0));
+        EXPECT_EQ(s->Range("J3").Value(), Variant(10.0));
+        EXPECT_EQ(s->Range("I9").Value(), Variant(96.0));
+        EXPECT_EQ(s->Range("I7").Value(), Variant(67.0));
+        EXPECT_EQ(s->Parent().Names().Item("QtyHere").RefersTo(), "=Orders[@Qty]");
+    }
+}
+
 // ------------------------------------------------------------ rows inserted inside a table
 
 // Rows a person inserts inside a table's data take its calculated columns'
-// formulas, kept as written and showing nothing until calculated where the
-// file opens next; rows above it or below it take none. The saved sheet
+// formulas, worked out; rows above it or below it take none. The saved sheet
 // holds the formulas, the saved table its area, and Undo gives back the
 // file as it was, Redo as the edit left it.
 struct RowsInserted {
@@ -400,22 +455,28 @@ struct RowsInserted {
     const char* rows; // inserted
     const char* table;
     std::map<std::string, std::string> formulas; // cell: formula after ("": none)
+    const char* shows;                           // what the inserted rows' formulas show
 };
 
 void PrintTo(const RowsInserted& c, std::ostream* os) {
     *os << c.name;
 }
 
+// As Range.Formula shows them: [@Qty] for Orders[[#This Row],[Qty]].
+const char* const kPerRowShown = "=Orders[@Qty]*Orders[@Cost]";
+const char* const kPerRowWithoutQtyShown = "=#REF!*Orders[@Cost]";
+
 const RowsInserted kRowsInserted[] = {
-    {"InsideItsData", false, "3:3", "A1:D5", {{"D3", std::string("=") + kPerRow}, {"D4", std::string("=") + kPerRow}, {"C3", ""}}},
+    {"InsideItsData", false, "3:3", "A1:D5", {{"D3", kPerRowShown}, {"D4", kPerRowShown}, {"C3", ""}}, "0"},
     {"TwoAtItsFirstDataRow",
      false,
      "2:3",
      "A1:D6",
-     {{"D2", std::string("=") + kPerRow}, {"D3", std::string("=") + kPerRow}, {"D4", std::string("=") + kPerRow}}},
-    {"AboveItsHeader", false, "1:1", "A2:D5", {{"D1", ""}, {"D2", "Total"}}},
-    {"BelowIt", false, "5:5", "A1:D4", {{"D5", ""}}},
-    {"AfterAColumnItNamesWentAway", true, "3:3", "A1:C5", {{"C3", std::string("=") + kPerRowWithoutQty}}},
+     {{"D2", kPerRowShown}, {"D3", kPerRowShown}, {"D4", kPerRowShown}},
+     "0"},
+    {"AboveItsHeader", false, "1:1", "A2:D5", {{"D1", ""}, {"D2", "Total"}}, ""},
+    {"BelowIt", false, "5:5", "A1:D4", {{"D5", ""}}, ""},
+    {"AfterAColumnItNamesWentAway", true, "3:3", "A1:C5", {{"C3", kPerRowWithoutQtyShown}}, "#REF!"},
 };
 
 class TableRowsInserted : public ::testing::TestWithParam<RowsInserted> {};
@@ -440,7 +501,8 @@ TEST_P(TableRowsInserted, TakeItsCalculatedColumns) {
         Recorded recording(&record);
         ASSERT_EQ(user.Insert(ws.Range(c.rows), xlShiftDown), EntryResult::Accepted);
     }
-    // The rows inserted: their formulas show nothing, and are saved without a value.
+    // The rows inserted: their formulas are worked out (an empty row's product
+    // is 0), and saved with the table's text and that value.
     const Area inserted = ws.Range(c.rows).AreaList().front();
     const auto fresh = [&](const std::string& cell, const std::string& formula) {
         const long row = ws.Range(cell).Row();
@@ -449,7 +511,7 @@ TEST_P(TableRowsInserted, TakeItsCalculatedColumns) {
     for (const auto& [cell, formula] : c.formulas) {
         EXPECT_EQ(ws.Range(cell).Formula(), formula) << cell;
         if (fresh(cell, formula)) {
-            EXPECT_EQ(ws.Range(cell).Text(), "") << cell;
+            EXPECT_EQ(ws.Range(cell).Text(), c.shows) << cell;
         }
     }
     const std::string edited = KeptFile(name + "-edited.xlsx");
@@ -458,8 +520,10 @@ TEST_P(TableRowsInserted, TakeItsCalculatedColumns) {
     const std::string sheet = xlsxtest::PackagePart(edited, "xl/worksheets/sheet1.xml");
     for (const auto& [cell, formula] : c.formulas)
         if (fresh(cell, formula)) {
-            EXPECT_NE(sheet.find("<c r=\"" + cell + "\"><f>" + formula.substr(1) + "</f></c>"), std::string::npos)
-                << cell << " in " << sheet;
+            const std::string text = c.qtyDeleted ? kPerRowWithoutQty : kPerRow;
+            const std::string saved = c.qtyDeleted ? "<c r=\"" + cell + "\" t=\"e\"><f>" + text + "</f><v>#REF!</v></c>"
+                                                   : "<c r=\"" + cell + "\"><f>" + text + "</f><v>0</v></c>";
+            EXPECT_NE(sheet.find(saved), std::string::npos) << cell << " in " << sheet;
         }
     EditRecord again;
     {

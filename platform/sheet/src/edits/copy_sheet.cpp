@@ -21,7 +21,11 @@ CodePtr Repoint(const CodePtr& code, int from, int to, bool sameBook) {
     if (!any) return code;
     Code c = *code;
     for (RefSpec& r : c.refs) {
-        if (r.sheet == from) {
+        if (r.sheet2 && sameBook) continue; // a span keeps its ends
+        if (r.sheet2) {
+            r.kind = RefSpec::Bad;
+            r.sheet = r.sheet2 = 0;
+        } else if (r.sheet == from) {
             r.sheet = to;
         } else if (moves(r.sheet)) {
             r.kind = RefSpec::Bad;

@@ -6,9 +6,19 @@
 
 namespace qelxl::detail {
 
-AbsRef CutRef(const AbsRef& in, int sheet) {
+AbsRef CutRef(const AbsRef& in, int sheet, const std::vector<int>& order) {
     AbsRef out = in;
-    if (in.sheet == sheet) out.kind = RefSpec::Bad, out.sheet = 0;
+    if (in.sheet2 && (in.sheet == sheet || in.sheet2 == sheet)) {
+        std::vector<int> span;
+        ForEachSheetOfSpan(order, in.sheet, in.sheet2, [&](int s) { span.push_back(s); });
+        if (span.size() >= 2) {
+            const int inward = span.front() == sheet ? span[1] : span[span.size() - 2];
+            (in.sheet == sheet ? out.sheet : out.sheet2) = inward;
+            if (out.sheet == out.sheet2) out.sheet2 = 0;
+            return out;
+        }
+    }
+    if (in.sheet == sheet || in.sheet2 == sheet) out.kind = RefSpec::Bad, out.sheet = out.sheet2 = 0;
     return out;
 }
 
@@ -46,7 +56,16 @@ void Edits::SheetDeleted(SheetStore& st) {
                 f[fid].mark = seen;
                 readers.push_back(fid);
             });
-    auto cut = [&](const AbsRef& a) { return CutRef(a, sid); };
+    auto cut = [&](const AbsRef& a) { return CutRef(a, sid, core.pctx.order); };
+    // Of the spans holding it, those it ends move that end inward; what the
+    // others read changes with the tab order (Engine::ReorderSheets).
+    refs.spans.Visit(f, [&](int fid) {
+        if (f[fid].mark == seen) return;
+        const Place at = Where(f[fid]);
+        if (MapRefs(f[fid].code, at.orow, at.ocol, at.orow, at.ocol, cut) == f[fid].code) return;
+        f[fid].mark = seen;
+        readers.push_back(fid);
+    });
     std::vector<std::pair<int, CodePtr>> renamed;
     std::vector<int> dropped;
     for (size_t id = 0; id < names.size(); ++id) {

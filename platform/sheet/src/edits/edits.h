@@ -36,8 +36,11 @@ AbsRef AdjustRef(const AbsRef& in, const StructuralEdit& e);
 // distances from the cells that use it, which the edit leaves as they are;
 // only its absolute ones on the edit's axis move.
 AbsRef AdjustNameRef(const AbsRef& in, const StructuralEdit& e);
-// A reference once the sheet `sheet` went: #REF! when it read that sheet.
-AbsRef CutRef(const AbsRef& in, int sheet);
+// A reference once the sheet `sheet` went (`order`: the sheets' ids in tab
+// order, that sheet still among them): #REF! when it read that sheet alone; a
+// span whose end it was ends at the next sheet inward, or reads that one
+// sheet when it is the other end.
+AbsRef CutRef(const AbsRef& in, int sheet, const std::vector<int>& order);
 // Where a cell goes through `e`; false when it is deleted.
 bool MovePoint(long& r, long& c, const StructuralEdit& e);
 // The blocks of `block`'s size with the top-left at (row, col), `down` times

@@ -44,6 +44,31 @@ AbsRef AsRef(int sheet, const Area& a) {
     return AbsRef{kind, 0, sheet, a.row1, a.col1, a.row2, a.col2};
 }
 
+// A table's columns once the edit of columns `e` moved its reference to
+// `now`: those it deleted go, and those it inserted inside are named as the
+// sheet names their headers: "Column" and their place in the table, or the
+// next number no column has.
+std::shared_ptr<const TableShape> ColumnsAfter(const NameRec& t, const Code& now, const StructuralEdit& e) {
+    int sheet = 0;
+    Area was, after;
+    if (!TableArea(*t.code, sheet, was) || !TableArea(now, sheet, after)) return t.table;
+    auto shape = std::make_shared<TableShape>(*t.table);
+    shape->columns.assign(static_cast<size_t>(after.Columns()), std::string());
+    for (size_t k = 0; k < t.table->columns.size(); ++k) {
+        long r = was.row1, c = was.col1 + static_cast<long>(k);
+        if (MovePoint(r, c, e) && c >= after.col1 && c <= after.col2)
+            shape->columns[static_cast<size_t>(c - after.col1)] = t.table->columns[k];
+    }
+    for (size_t i = 0; i < shape->columns.size(); ++i) {
+        if (!shape->columns[i].empty()) continue;
+        long n = static_cast<long>(i) + 1;
+        while (shape->Column("Column" + std::to_string(n)) >= 0)
+            ++n;
+        shape->columns[i] = "Column" + std::to_string(n);
+    }
+    return shape;
+}
+
 } // namespace
 
 LineEdit::LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e, const Edits::Rewritten* given)
@@ -149,7 +174,7 @@ bool LineEdit::ReadsMovedBand(int fid) const {
     const Area band = rows_ ? Area{first_, e_.bandFirst, kMaxRows, e_.bandLast}
                             : Area{e_.bandFirst, first_, e_.bandLast, kMaxColumns};
     bool hit = false;
-    ForEachDep(core_.names, core_.f[fid], [&](int sheet, const Area& a) {
+    ForEachDep(core_.names, core_.pctx.order, core_.f[fid], [&](int sheet, const Area& a) {
         hit = hit || (sheet == sheet_ && a.row1 <= band.row2 && band.row1 <= a.row2 && a.col1 <= band.col2 &&
                       band.col1 <= a.col2);
     });
@@ -193,6 +218,12 @@ void LineEdit::Examine(int fid, const CodePtr* given) {
     }
     bool inputs = false;
     auto adjust = [&](const AbsRef& a) {
+        // A span stays as written (only an edit of every one of its sheets
+        // at once would move it), but reads what the lines moved on this one.
+        if (a.sheet2) {
+            if (InSpan(core_.pctx.order, a.sheet, a.sheet2, sheet_)) inputs = true;
+            return a;
+        }
         if ((a.sheet ? a.sheet : own) != sheet_) return a;
         AbsRef b = AdjustRef(a, e_);
         if (b.kind == RefSpec::Bad || b.r2 - b.r1 != a.r2 - a.r1 || b.c2 - b.c1 != a.c2 - a.c1) inputs = true;
@@ -277,6 +308,7 @@ void LineEdit::Collect() {
         core_.graph.nameUsers.Visit(f, consider);
     }
     refs.far[axis_].Visit(f, consider); // also other sheets' formulas reading whole lines here
+    refs.spans.Visit(f, consider);
     const LineMap& map = rows_ ? st_.rows : st_.cols;
     for (auto it = refs.fixed[axis_].begin(); it != refs.fixed[axis_].end();) {
         if (map.Logical(it->first) >= first_) it->second.Visit(f, consider);
@@ -294,16 +326,19 @@ void LineEdit::Collect() {
             if (auto it = givenBlocks_.find(candidates_[i]); it != givenBlocks_.end()) given = &it->second;
         Examine(candidates_[i], given);
     }
-    std::unordered_map<int, CodePtr> givenNames;
+    std::unordered_map<int, const RecalcState::NameWas*> givenNames;
     if (given_)
         for (const RecalcState::NameWas& n : given_->names)
-            givenNames[n.id] = n.code;
+            givenNames[n.id] = &n;
     for (size_t id = 0; id < core_.names.size(); ++id) {
         const NameRec& nr = core_.names[id];
         if (!nr.alive || !nr.code) continue;
         CodePtr code = MapRefs(nr.code, 1, 1, 1, 1, [&](const AbsRef& a) {
             const uint8_t along = rows_ ? 5 : 10;
-            if ((a.abs & along) != along && a.kind != (rows_ ? RefSpec::Cols : RefSpec::Rows) &&
+            // What a span holding this sheet reads moves with the lines, as
+            // what a relative reference reads does for its users.
+            const bool spanHere = a.sheet2 && InSpan(core_.pctx.order, a.sheet, a.sheet2, sheet_);
+            if ((spanHere || ((a.abs & along) != along && a.kind != (rows_ ? RefSpec::Cols : RefSpec::Rows))) &&
                 (relativeNames_.empty() || relativeNames_.back() != nr.upper))
                 relativeNames_.push_back(nr.upper);
             return (a.sheet ? a.sheet : nr.scope) == sheet_ ? AdjustNameRef(a, e_) : a;
@@ -311,13 +346,18 @@ void LineEdit::Collect() {
         // An undo writes back what it was given and keeps the others; those
         // the lines would stretch or cut still have their users re-enter the
         // graph, whose areas move with the lines.
-        if (auto it = givenNames.find(static_cast<int>(id)); it != givenNames.end())
-            code = it->second;
-        else if (given_ && code != nr.code)
+        std::shared_ptr<const TableShape> table = nr.table;
+        if (auto it = givenNames.find(static_cast<int>(id)); it != givenNames.end()) {
+            code = it->second->code;
+            table = it->second->table;
+        } else if (given_ && code != nr.code) {
             code = nr.code;
-        else if (code == nr.code)
+        } else if (code == nr.code) {
             continue;
-        names_.push_back({static_cast<int>(id), std::move(code)});
+        } else if (table && !rows_) {
+            table = ColumnsAfter(nr, *code, e_);
+        }
+        names_.push_back({static_cast<int>(id), std::move(code), std::move(table)});
     }
     refs.positionReaders.Visit(f, [&](int fid) { positionReaders_.push_back(fid); });
     if (whole_) {
@@ -431,9 +471,10 @@ void LineEdit::Rehook() {
     Record* record = Record::Open();
     Edits::Rewritten kept;
     core_.nameWrites += names_.size();
-    for (auto& [id, code] : names_) {
-        if (record) kept.names.push_back(core_.NameNow(id));
-        core_.names[id].code = std::move(code);
+    for (NameChange& n : names_) {
+        if (record) kept.names.push_back(core_.NameNow(n.id));
+        core_.names[n.id].code = std::move(n.code);
+        core_.names[n.id].table = std::move(n.table);
     }
     if (record) kept.codes.reserve(changes_.size());
     const uint32_t unhooked = seen_ + 1;

@@ -126,7 +126,12 @@ private:
     std::vector<int> candidates_;
     std::vector<int> dying_;
     std::vector<Change> changes_;
-    std::vector<std::pair<int, CodePtr>> names_;
+    struct NameChange {
+        int id;
+        CodePtr code;
+        std::shared_ptr<const TableShape> table;
+    };
+    std::vector<NameChange> names_;
     std::vector<int> nameUsers_;
     // Names reading some line relatively along the edit's axis (upper case).
     std::vector<std::string> relativeNames_;

@@ -66,6 +66,9 @@ private:
 };
 
 AbsRef CellMove::Follow(const AbsRef& a, int oldOwn, int newOwn) const {
+    // A span of sheets stays as written: only a move on all its sheets at
+    // once would move it.
+    if (a.sheet2) return a;
     int target = a.sheet ? a.sheet : oldOwn;
     AbsRef b = a;
     if (target == ss_.id && Inside(a.r1, a.c1, a.r2, a.c2, from_)) {

@@ -26,7 +26,9 @@ bool ShiftSpan(long& a1, long& a2, bool single, long first, long count, long max
 
 AbsRef AdjustRef(const AbsRef& in, const StructuralEdit& e) {
     AbsRef a = in;
-    if (a.kind == RefSpec::Bad) return a;
+    // A span of sheets stays as written: only an edit of all its sheets at
+    // once would move it.
+    if (a.kind == RefSpec::Bad || a.sheet2) return a;
     if (e.kind == StructuralEdit::Rows) {
         if (a.kind == RefSpec::Cols) return a;
         if (a.c1 < e.bandFirst || a.c2 > e.bandLast) return a;

@@ -24,7 +24,7 @@ namespace qelxl::detail {
 // formulas: the workbook, its date system, the formula records, the sheets'
 // stores by id, the names, the graph (whose range nodes keep totals).
 struct EvalEnv {
-    explicit EvalEnv(Workbook& b) : book(b), graph(f, stores, names, costs) {}
+    explicit EvalEnv(Workbook& b) : book(b), graph(f, stores, names, pctx.order, costs) {}
     EvalEnv(const EvalEnv&) = delete;
     EvalEnv& operator=(const EvalEnv&) = delete;
 

@@ -568,6 +568,35 @@ constexpr auto kEveryOperand = [](int) { return true; };
     stack.push_back(u);
 }
 
+// The same cells of each sheet of a span, as a union of their areas: the
+// functions that take a union take a span, and the others give #VALUE!.
+[[gnu::noinline]] void PushSpan(Ctx& c, const AbsRef& a) {
+    std::vector<Val> parts;
+    ForEachSheetOfSpan(c.e.pctx.order, a.sheet, a.sheet2,
+                       [&](int sheet) { parts.push_back(Val::Ref(sheet, a.r1, a.c1, a.r2, a.c2)); });
+    if (parts.empty()) {
+        c.stack.push_back(Val::Err(xlErrRef));
+        return;
+    }
+    c.unions.push_back(std::move(parts));
+    Val u;
+    u.k = K::Refs;
+    u.i = static_cast<int32_t>(c.unions.size() - 1);
+    c.stack.push_back(u);
+}
+
+// What a structured reference reads of the table `id` (the one it names, or
+// the one the formula stands in), or a table's name alone: its data.
+[[gnu::noinline]] Val TableValue(Ctx& c, const Code& code, const TableSpec* t, int id, long row0) {
+    if (id < 0 || !c.e.names[id].table) return Val::Err(xlErrRef);
+    const bool columns = t && t->col1 >= 0;
+    const TablePart p = PartOfTable(c.e.names[id], t ? t->items : 0, columns ? code.strs[t->col1] : "",
+                                    columns ? code.strs[t->col2] : "", row0);
+    const SheetStore* st = c.e.StoreOf(p.sheet);
+    if (p.error || !st || st->deleted) return p.error == xlErrValue ? Val::Err(p.error) : Val::Err(xlErrRef);
+    return Val::Ref(p.sheet, p.area.row1, p.area.col1, p.area.row2, p.area.col2);
+}
+
 // Element-wise over arrays, each area of a union as an argument of its own, or a plain call.
 [[gnu::noinline]] Val CallSpecial(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args, int n) {
     bool anyUnion = false;
@@ -719,6 +748,8 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             // shows, #REF!, as the text reads when typed or opened again.
             if (a.kind == RefSpec::Bad || !st || st->deleted)
                 stack.push_back(Val::Err(xlErrRef));
+            else if (r.sheet2) [[unlikely]]
+                PushSpan(*this, a);
             else
                 stack.push_back(Val::Ref(sh, a.r1, a.c1, a.r2, a.c2));
             break;
@@ -736,6 +767,10 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
                 break;
             }
             const NameRec& nr = e.names[id];
+            if (nr.table) {
+                stack.push_back(TableValue(*this, code, nullptr, id, row0));
+                break;
+            }
             int savedSheet = sheet;
             if (nr.scope) sheet = nr.scope;
             ++depth;
@@ -747,6 +782,12 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             row = row0;
             col = col0;
             stack.push_back(v);
+            break;
+        }
+        case OpTable: {
+            const TableSpec& t = code.tableRefs[in.a];
+            const int id = t.table >= 0 ? e.LookupName(code.strs[t.table], sheet, 0) : e.names.TableAt(sheet, row0, col0);
+            stack.push_back(TableValue(*this, code, &t, id, row0));
             break;
         }
         case OpNeg:

@@ -443,6 +443,7 @@ Val FnIndirect(Ctx& c, Val* a, int n) {
     }
     if (in.op != OpRef && in.op != OpCell) return Val::Err(xlErrRef);
     const RefSpec& spec = code->refs[in.a];
+    if (spec.sheet2) return Val::Err(xlErrRef); // no span of sheets is made from text
     AbsRef r = Resolve(spec, c.row, c.col);
     int sheet = spec.sheet ? spec.sheet : c.sheet;
     const SheetStore* st = c.e.StoreOf(sheet);

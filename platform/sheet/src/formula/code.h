@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qelxl::detail {
 
@@ -25,6 +26,9 @@ struct RefSpec {
     uint8_t noDep = 0;  // taken as a reference only (OFFSET's base, ROW, ...)
     uint8_t quoted = 0; // sheet written explicitly
     int sheet = 0;      // sheet id; 0 means the formula's own sheet
+    // The other end of a span of sheets ("Jan:Mar!B2" reads B2 of every sheet
+    // from one end to the other in tab order); 0 for a reference to one sheet.
+    int sheet2 = 0;
     int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     bool operator==(const RefSpec&) const = default;
 };
@@ -35,6 +39,7 @@ struct AbsRef {
     uint8_t abs = 0;
     int sheet = 0;
     long r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+    int sheet2 = 0; // as RefSpec::sheet2
 };
 
 enum Op : uint8_t {
@@ -67,6 +72,7 @@ enum Op : uint8_t {
     OpCell,  // a one-cell reference read as its value straight away
     OpUnion, // n references joined by "," inside parentheses
     OpIsect, // two references meeting (the space operator)
+    OpTable, // a structured reference: a = index into Code::tableRefs
 };
 
 struct Instr {
@@ -99,6 +105,26 @@ struct Step {
     double k = 0;    // OpNum's value; a StepForm's number
 };
 
+// A structured reference: a table's rows and columns by their names
+// (Orders[Qty], Orders[[#Headers],[Qty]:[Price]], [@Qty]).
+inline constexpr uint8_t kTableAll = 1, kTableData = 2, kTableHeaders = 4, kTableTotals = 8, kTableThisRow = 16;
+struct TableSpec {
+    int32_t table = -1;           // Code::strs index of the table's name; -1: the table the formula stands in
+    int32_t col1 = -1, col2 = -1; // Code::strs indices of the first and last column; -1: every column
+    uint8_t items = 0;            // kTable* bits; none: the data rows
+    bool operator==(const TableSpec&) const = default;
+};
+
+// A table besides its area (which its name's reference gives): its columns'
+// names in order, and how many header and totals rows it has.
+struct TableShape {
+    std::vector<std::string> columns;
+    long headerRows = 1, totalsRows = 0;
+    bool operator==(const TableShape&) const = default;
+    // The place (from 0) of the column named `name`, any letter case; -1 for none.
+    long Column(std::string_view name) const;
+};
+
 // An array constant {1,2;3,4}: its elements are OpNum/OpStr/OpBool/OpErr
 // instructions in Code::arrayElems, row by row.
 struct ArrayConst {
@@ -115,6 +141,7 @@ struct Code {
     IdVector<std::string> strs; // texts, names (upper-case key kept separately), array elements
     IdVector<RefSpec> refs;
     IdVector<int> nameSheets; // for OpName: sheet id qualifying the name, 0 for none
+    IdVector<TableSpec> tableRefs; // for OpTable
     bool isVolatile = false;
     bool usesNames = false;
     // How the references move with structural edits, which lets an edit find
@@ -154,9 +181,36 @@ using CodePtr = std::shared_ptr<const Code>;
 struct ParseContext {
     std::function<int(std::string_view)> sheetId;
     std::function<std::string(int)> sheetName;
+    // The sheets' ids in tab order, kept in step by the object model: a span
+    // of sheets reads those between its ends.
+    std::vector<int> order;
+    // The table of that name, null for none (a structured reference names a
+    // table that stands, and its columns).
+    std::function<const TableShape*(std::string_view)> table;
 };
+
+// Calls fn(sheet id) for each sheet of the span between the sheets `a` and
+// `b` (either first), in tab order; nothing when an end is not in `order`.
+template <class F> void ForEachSheetOfSpan(const std::vector<int>& order, int a, int b, F&& fn) {
+    size_t first = 0, last = 0;
+    int ends = 0;
+    for (size_t k = 0; k < order.size(); ++k)
+        if (order[k] == a || order[k] == b) {
+            if (!ends++) first = k;
+            last = k;
+        }
+    if (ends < (a == b ? 1 : 2)) return;
+    for (size_t k = first; k <= last; ++k)
+        fn(order[k]);
+}
+// Whether `sheet` lies in the span between `a` and `b`.
+bool InSpan(const std::vector<int>& order, int a, int b, int sheet);
 CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula);
 std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx);
+// The text as a file writes it: a structured reference names its table
+// (`ownTable` for those written without, the table the formula stands in)
+// and "#This Row" in full (Orders[[#This Row],[Qty]] for [@Qty]).
+std::string FileText(const Code& code, long row, long col, const ParseContext& ctx, const std::string& ownTable);
 AbsRef Resolve(const RefSpec& r, long row, long col);
 RefSpec Encode(const AbsRef& a, long row, long col, uint8_t noDep, uint8_t quoted);
 bool InBounds(const AbsRef& a);

@@ -7,6 +7,7 @@
 #include "formula/parse_error.h"
 #include "formula/parser.h"
 #include "values/textutil.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 
@@ -58,6 +59,7 @@ void BuildKey(Code& c) {
         AppendRaw(k, &r.noDep, 1);
         AppendRaw(k, &r.quoted, 1);
         AppendRaw(k, &r.sheet, 4);
+        AppendRaw(k, &r.sheet2, 4);
         AppendRaw(k, &r.r1, 4);
         AppendRaw(k, &r.c1, 4);
         AppendRaw(k, &r.r2, 4);
@@ -66,6 +68,13 @@ void BuildKey(Code& c) {
     k += '|';
     for (int s : c.nameSheets)
         AppendRaw(k, &s, 4);
+    k += '|';
+    for (const TableSpec& t : c.tableRefs) {
+        AppendRaw(k, &t.table, 4);
+        AppendRaw(k, &t.col1, 4);
+        AppendRaw(k, &t.col2, 4);
+        AppendRaw(k, &t.items, 1);
+    }
     k += '|';
     for (const auto& a : c.arrays) {
         AppendRaw(k, &a.rows, 4);
@@ -88,6 +97,7 @@ void Reset(Code& c) {
     c.strs.clear();
     c.refs.clear();
     c.nameSheets.clear();
+    c.tableRefs.clear();
     c.isVolatile = c.usesNames = false;
     c.key.clear();
 }
@@ -99,6 +109,7 @@ AbsRef Resolve(const RefSpec& r, long row, long col) {
     a.kind = r.kind;
     a.abs = r.abs;
     a.sheet = r.sheet;
+    a.sheet2 = r.sheet2;
     if (r.kind == RefSpec::Bad) return a;
     a.r1 = (r.abs & 1) ? r.r1 : row + r.r1;
     a.c1 = (r.abs & 2) ? r.c1 : col + r.c1;
@@ -126,6 +137,18 @@ AbsRef ResolveInName(const RefSpec& r, long row, long col) {
     return a;
 }
 
+long TableShape::Column(std::string_view name) const {
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (EqualsNoCase(columns[k], name)) return static_cast<long>(k);
+    return -1;
+}
+
+bool InSpan(const std::vector<int>& order, int a, int b, int sheet) {
+    bool in = false;
+    ForEachSheetOfSpan(order, a, b, [&](int s) { in = in || s == sheet; });
+    return in;
+}
+
 bool HasRelative(const AbsRef& a) {
     const uint8_t all = a.kind == RefSpec::Cols ? 10 : a.kind == RefSpec::Rows ? 5 : 15;
     return (a.abs & all) != all;
@@ -138,6 +161,7 @@ RefSpec Encode(const AbsRef& a, long row, long col, uint8_t noDep, uint8_t quote
     r.noDep = noDep;
     r.quoted = quoted;
     r.sheet = quoted ? a.sheet : 0;
+    r.sheet2 = quoted ? a.sheet2 : 0;
     if (a.kind == RefSpec::Bad) return r;
     if (a.kind == RefSpec::Cell) {
         r.r1 = static_cast<int32_t>((a.abs & 1) ? a.r1 : a.r1 - row);
@@ -322,7 +346,7 @@ CodePtr MapEachRef(const CodePtr& code, long row, long col, long newRow, long ne
         hash = Mix(hash, (uint64_t{r.kind} << 24) | (uint64_t{r.abs} << 16) | (uint64_t{r.noDep} << 8) | r.quoted);
         hash = Mix(hash, (static_cast<uint64_t>(static_cast<uint32_t>(r.sheet)) << 32) | static_cast<uint32_t>(r.r1));
         hash = Mix(hash, (static_cast<uint64_t>(static_cast<uint32_t>(r.c1)) << 32) | static_cast<uint32_t>(r.r2));
-        hash = Mix(hash, static_cast<uint32_t>(r.c2));
+        hash = Mix(hash, (static_cast<uint64_t>(static_cast<uint32_t>(r.sheet2)) << 32) | static_cast<uint32_t>(r.c2));
     }
     if (CodePtr made = memo->Find(code, mapped, hash)) return made;
     Code c = *code;

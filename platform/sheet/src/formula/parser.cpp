@@ -11,6 +11,7 @@
 #include "formula/lexer.h"
 #include "formula/parse_error.h"
 #include "formula/prefixes.h"
+#include "formula/structured.h"
 #include "values/decimal.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ struct Parser {
     // An operand of an operator that is a single one-cell reference is read as a value at once.
     void ValueOperand(size_t begin) {
         if (code.ins.size() == begin + 1 && code.ins[begin].op == OpRef &&
-            code.refs[code.ins[begin].a].kind == RefSpec::Cell)
+            code.refs[code.ins[begin].a].kind == RefSpec::Cell && !code.refs[code.ins[begin].a].sheet2)
             code.ins[begin].op = OpCell;
     }
 
@@ -221,7 +222,7 @@ struct Parser {
 
     // Tries a reference at s[i] (after an optional sheet prefix); true when one was read.
     // `single`: the right operand of ":" takes one cell only, so "X:A1:B2" reads as (X:A1):B2.
-    bool TryRef(int sheet, bool quoted, bool single) {
+    bool TryRef(int sheet, bool quoted, bool single, int sheet2 = 0) {
         RefPart a, b;
         size_t n;
         // Cell or cell area.
@@ -237,7 +238,8 @@ struct Parser {
                              std::min(a.row, b.row),
                              std::min(a.col, b.col),
                              std::max(a.row, b.row),
-                             std::max(a.col, b.col)};
+                             std::max(a.col, b.col),
+                             sheet2};
                     OrderAbs(r, a, b);
                     i = after + m;
                     EmitRef(r, quoted);
@@ -245,7 +247,7 @@ struct Parser {
                 }
             }
             i = j;
-            EmitRef(AbsRef{RefSpec::Cell, Abs(a, a), sheet, a.row, a.col, a.row, a.col}, quoted);
+            EmitRef(AbsRef{RefSpec::Cell, Abs(a, a), sheet, a.row, a.col, a.row, a.col, sheet2}, quoted);
             return true;
         }
         if (single) return false;
@@ -255,8 +257,8 @@ struct Parser {
         if ((n = ReadPart(s, i, true, false, a)) && (after = ColonAt(i + n)) != std::string_view::npos) {
             size_t m = ReadPart(s, after, true, false, b);
             if (m && !IdentContinuesRef(after + m)) {
-                AbsRef r{RefSpec::Cols,         Abs(a, b), sheet, 1, std::min(a.col, b.col), kMaxRows,
-                         std::max(a.col, b.col)};
+                AbsRef r{RefSpec::Cols, Abs(a, b), sheet, 1, std::min(a.col, b.col), kMaxRows,
+                         std::max(a.col, b.col), sheet2};
                 OrderAbs(r, a, b);
                 i = after + m;
                 EmitRef(r, quoted);
@@ -268,8 +270,8 @@ struct Parser {
         if ((n = ReadPart(s, i, false, true, a)) && (after = ColonAt(i + n)) != std::string_view::npos) {
             size_t m = ReadPart(s, after, false, true, b);
             if (m && !IdentContinuesRef(after + m)) {
-                AbsRef r{RefSpec::Rows,          Abs(a, b),  sheet, std::min(a.row, b.row), 1,
-                         std::max(a.row, b.row), kMaxColumns};
+                AbsRef r{RefSpec::Rows, Abs(a, b), sheet, std::min(a.row, b.row), 1,
+                         std::max(a.row, b.row), kMaxColumns, sheet2};
                 OrderAbs(r, a, b);
                 i = after + m;
                 EmitRef(r, quoted);
@@ -349,6 +351,12 @@ struct Parser {
             if (!ReadQuoted(s, i, '\'', name)) Refuse();
             if (i >= s.size() || s[i] != '!') Refuse();
             ++i;
+            // No sheet's name holds a colon: one between quotes joins the
+            // two ends of a span of sheets ('Jan 1:Mar 31'!B2).
+            if (size_t colon = name.find(':'); colon != std::string::npos) {
+                Span(std::string_view(name).substr(0, colon), std::string_view(name).substr(colon + 1), single);
+                return;
+            }
             Qualified(name, single);
             return;
         }
@@ -357,9 +365,20 @@ struct Parser {
             while (j < s.size() && IsIdentChar(s[j]))
                 ++j;
             std::string_view word = s.substr(i, j - i);
+            if (j < s.size() && s[j] == '[') {
+                i = j;
+                TableRef(word);
+                return;
+            }
             if (j < s.size() && s[j] == '!') {
                 i = j + 1;
                 Qualified(word, single);
+                return;
+            }
+            if (size_t end = SpanEnd(j); end != std::string_view::npos) {
+                std::string_view last = s.substr(j + 1, end - j - 1);
+                i = end + 1;
+                Span(word, last, single);
                 return;
             }
             if (TryRef(0, false, single)) return;
@@ -381,7 +400,33 @@ struct Parser {
             Emit(OpName, AddStr(std::string(word)), static_cast<uint16_t>(code.nameSheets.size() - 1));
             return;
         }
+        if (ch == '[') {
+            TableRef({});
+            return;
+        }
         Refuse();
+    }
+
+    // A structured reference at s[i] (its "["), after the name of a table
+    // that stands (whose columns it names), or without one: the table the
+    // formula stands in, found where it is worked out.
+    void TableRef(std::string_view table) {
+        TableBrackets b;
+        if (!ReadTableBrackets(s, i, b)) Refuse();
+        TableSpec t;
+        t.items = b.items;
+        if (!table.empty()) {
+            const TableShape* shape = ctx.table ? ctx.table(table) : nullptr;
+            if (!shape || (b.columns && (shape->Column(b.first) < 0 || shape->Column(b.last) < 0))) Refuse();
+            t.table = AddStr(std::string(table));
+        }
+        if (b.columns) {
+            t.col1 = AddStr(std::move(b.first));
+            t.col2 = AddStr(std::move(b.last));
+        }
+        code.tableRefs.push_back(t);
+        code.usesNames = true;
+        Emit(OpTable, static_cast<int32_t>(code.tableRefs.size() - 1));
     }
 
     void Qualified(std::string_view sheetName, bool single) {
@@ -405,6 +450,42 @@ struct Parser {
             Emit(OpName, AddStr(std::string(s.substr(i, j - i))),
                  static_cast<uint16_t>(code.nameSheets.size() - 1));
             i = j;
+            return;
+        }
+        Refuse();
+    }
+
+    // Where "!" follows ":" and a second sheet's name at s[j] ("Jan:Mar!"),
+    // both ends naming sheets; npos otherwise ("A1:B2", a name, a sheet's
+    // cell "Jan!B2" as the end of an area).
+    size_t SpanEnd(size_t j) const {
+        if (j >= s.size() || s[j] != ':' || !ctx.sheetId) return std::string_view::npos;
+        size_t k = j + 1;
+        if (k >= s.size() || !IsIdentStart(s[k])) return std::string_view::npos;
+        while (k < s.size() && IsIdentChar(s[k]))
+            ++k;
+        if (k >= s.size() || s[k] != '!') return std::string_view::npos;
+        if (!ctx.sheetId(s.substr(i, j - i)) || !ctx.sheetId(s.substr(j + 1, k - j - 1)))
+            return std::string_view::npos;
+        return k;
+    }
+    // The reference after "first:last!": the same cells of each sheet of the
+    // span; one sheet when both ends name it.
+    void Span(std::string_view first, std::string_view last, bool single) {
+        int a = ctx.sheetId ? ctx.sheetId(first) : 0, b = ctx.sheetId ? ctx.sheetId(last) : 0;
+        if (!a || !b) Refuse();
+        if (a == b) {
+            Qualified(first, single);
+            return;
+        }
+        if (TryRef(a, true, single, b)) return;
+        if (i < s.size() && s[i] == '#' && Upper(s.substr(i, 5)) == "#REF!") {
+            i += 5;
+            AbsRef bad;
+            bad.kind = RefSpec::Bad;
+            bad.sheet = a;
+            bad.sheet2 = b;
+            EmitRef(bad, true);
             return;
         }
         Refuse();

@@ -21,6 +21,7 @@ int Operands(const Instr& in) {
     case OpMissing:
     case OpArray:
     case OpCell:
+    case OpTable:
         return 0;
     case OpNeg:
     case OpPlus:
@@ -113,7 +114,7 @@ void BuildSteps(Code& code) {
     std::vector<uint8_t> asCell(count, 0);
     for (size_t i = 1; i < count; ++i)
         if ((ins[i].op == OpNeg || ins[i].op == OpPct) && ins[i - 1].op == OpRef &&
-            code.refs[ins[i - 1].a].kind == RefSpec::Cell)
+            code.refs[ins[i - 1].a].kind == RefSpec::Cell && !code.refs[ins[i - 1].a].sheet2)
             asCell[i - 1] = 1;
     code.steps.clear();
     for (size_t i = 0; i < count; ++i) {

@@ -5,12 +5,14 @@
 #include "formula/calls.h"
 #include "formula/arrayconst.h"
 #include "formula/lexer.h"
+#include "formula/structured.h"
 #include "values/values.h"
 
 #include "qel/sheet/numfmt.h"
 
 #include <cctype>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qelxl::detail {
@@ -39,10 +41,28 @@ std::optional<std::string> SheetPrefix(int sheet, const ParseContext& ctx) {
     return QuoteSheet(name) + "!";
 }
 
+// A span's ends as formulas write them: the first in tab order first, in
+// quotes together when either needs them ('Jan 1:Mar'!).
+std::string SpanText(const RefSpec& spec, const ParseContext& ctx) {
+    int a = spec.sheet, b = spec.sheet2;
+    for (int id : ctx.order) {
+        if (id == b) std::swap(a, b);
+        if (id == a || id == b) break;
+    }
+    const std::string first = ctx.sheetName(a), last = ctx.sheetName(b);
+    if (QuoteSheet(first) == first && QuoteSheet(last) == last) return first + ":" + last;
+    return QuoteSheet(first + ":" + last);
+}
+
 std::string RefText(const RefSpec& spec, long row, long col, const ParseContext& ctx) {
-    const std::optional<std::string> sheet = SheetPrefix(spec.sheet, ctx);
-    if (!sheet) return "#REF!";
-    const std::string& prefix = *sheet;
+    std::string prefix;
+    if (spec.sheet2 && ctx.sheetName) {
+        prefix = SpanText(spec, ctx) + "!";
+    } else {
+        const std::optional<std::string> sheet = SheetPrefix(spec.sheet, ctx);
+        if (!sheet) return "#REF!";
+        prefix = *sheet;
+    }
     AbsRef a = Resolve(spec, row, col);
     if (a.kind == RefSpec::Bad) return prefix + "#REF!";
     bool r1 = a.abs & 1, c1 = a.abs & 2, r2 = a.abs & 4, c2 = a.abs & 8;
@@ -92,8 +112,10 @@ std::string QuoteSheet(const std::string& name) {
     return q + "'";
 }
 
-std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx) {
-    if (code.held) return "=" + code.heldText;
+namespace {
+
+// The text as a formula shows it, or with `ownTable` as a file writes it (FileText).
+std::string Text(const Code& code, long row, long col, const ParseContext& ctx, const std::string* ownTable) {
     std::vector<std::string> st;
     auto pop = [&] {
         std::string v = std::move(st.back());
@@ -128,6 +150,16 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
         case OpCell:
             st.push_back(RefText(code.refs[in.a], row, col, ctx));
             break;
+        case OpTable: {
+            const TableSpec& t = code.tableRefs[in.a];
+            TableBrackets b;
+            b.items = t.items;
+            b.columns = t.col1 >= 0;
+            if (b.columns) b.first = code.strs[t.col1], b.last = code.strs[t.col2];
+            const std::string table = t.table >= 0 ? code.strs[t.table] : ownTable ? *ownTable : std::string();
+            st.push_back(table + TableBracketsText(b, ownTable != nullptr));
+            break;
+        }
         case OpName: {
             const std::optional<std::string> prefix = SheetPrefix(code.nameSheets[in.n], ctx);
             st.push_back(prefix ? *prefix + code.strs[in.a] : "#REF!");
@@ -225,6 +257,18 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
     std::string out(1, '=');
     if (!st.empty()) out += st.back();
     return out;
+}
+
+} // namespace
+
+std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx) {
+    if (code.held) return "=" + code.heldText;
+    return Text(code, row, col, ctx, nullptr);
+}
+
+std::string FileText(const Code& code, long row, long col, const ParseContext& ctx, const std::string& ownTable) {
+    if (code.held) return "=" + code.heldText;
+    return Text(code, row, col, ctx, &ownTable);
 }
 
 } // namespace qelxl::detail

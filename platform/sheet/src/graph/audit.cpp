@@ -75,7 +75,7 @@ void DepGraph::AuditGraph(const ParseContext& pctx) const {
                          rec.isVolatile ? "is missing from" : "is wrongly in");
             ok = false;
         }
-        ForEachDep(names, rec, [&](int sheet, const Area& a) {
+        const bool spans = ForEachDep(names, tabOrder, rec, [&](int sheet, const Area& a) {
             if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > kExpandLimit) {
                 const int id = nodes.Find(sheet, a);
                 expectedReaders.insert({id, fid});
@@ -91,6 +91,11 @@ void DepGraph::AuditGraph(const ParseContext& pctx) const {
                     expectedCells.insert(
                         {CellKey(sheet, st ? st->rows.Phys(r) : r, st ? st->cols.Phys(c) : c), fid});
         });
+        if (spans != spanReaders.Has(fid)) {
+            std::fprintf(stderr, "graph audit: formula %d %s the span readers\n", fid,
+                         spans ? "is missing from" : "is wrongly in");
+            ok = false;
+        }
     }
     auto describe = [&](int fid) {
         const FormulaRec& rec = f[fid];

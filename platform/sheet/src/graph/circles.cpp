@@ -51,7 +51,7 @@ std::optional<CircleCell> DepGraph::FindCircle(int sheet) const {
             formulasIn(n.sheet, n.Part());
             if (n.pred >= 0 && n.atStart) shorter();
         } else {
-            ForEachDep(names, f[v], [&](int s, const Area& a) {
+            ForEachDep(names, tabOrder, f[v], [&](int s, const Area& a) {
                 if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > kExpandLimit) {
                     if (const int node = ranges.Find(s, a); node >= 0) {
                         pre.push_back(NodeReader(node));

@@ -11,18 +11,31 @@
 
 namespace qelxl::detail {
 
-// Calls fn(sheet id, area) for every area `rec` reads.
-template <class F> void ForEachDep(const NameTable& names, const FormulaRec& rec, F&& fn) {
+// Calls fn(sheet id, area) for every area `rec` reads, a span's on each of
+// its sheets (`order`: the sheets' ids in tab order). Returns whether it read
+// a span, whose sheets change with the tab order.
+template <class F>
+bool ForEachDep(const NameTable& names, const std::vector<int>& order, const FormulaRec& rec, F&& fn) {
     int own = rec.store->id;
     const Code& code = *rec.code;
     const Place at = Where(rec);
+    bool spans = false;
+    auto take = [&](const RefSpec& r, const AbsRef& a, int sheet) {
+        const Area area{a.r1, a.c1, a.r2, a.c2};
+        if (!r.sheet2) {
+            fn(sheet, area);
+            return;
+        }
+        spans = true;
+        ForEachSheetOfSpan(order, r.sheet, r.sheet2, [&](int s) { fn(s, area); });
+    };
     for (const RefSpec& r : code.refs) {
         if (r.noDep || r.kind == RefSpec::Bad) continue;
         AbsRef a = Resolve(r, at.orow, at.ocol);
         if (a.kind == RefSpec::Bad) continue;
-        fn(r.sheet ? r.sheet : own, Area{a.r1, a.c1, a.r2, a.c2});
+        take(r, a, r.sheet ? r.sheet : own);
     }
-    if (!code.usesNames) return;
+    if (!code.usesNames) return spans;
     // Names: the references of their definitions, followed as deep as the
     // evaluator follows them. Each name is visited once.
     struct Pending {
@@ -32,11 +45,28 @@ template <class F> void ForEachDep(const NameTable& names, const FormulaRec& rec
     };
     std::vector<Pending> todo;
     std::vector<int> seen;
+    // The part of a table a structured reference (or a table's name alone:
+    // its data) reads, as the evaluator finds it.
+    auto table = [&](int id, const Code& c, const TableSpec* t) {
+        if (id < 0 || !names[id].table) return;
+        const bool columns = t && t->col1 >= 0;
+        const TablePart part = PartOfTable(names[id], t ? t->items : 0, columns ? c.strs[t->col1] : "",
+                                           columns ? c.strs[t->col2] : "", at.orow);
+        if (!part.error) fn(part.sheet, part.area);
+    };
     auto follow = [&](const Code& c, int sheet, int depth) {
         if (depth > kMaxNameDepth) return;
         for (const Instr& in : c.ins)
-            if (in.op == OpName) {
+            if (in.op == OpTable) {
+                const TableSpec& t = c.tableRefs[in.a];
+                table(t.table >= 0 ? names.Lookup(c.strs[t.table], sheet, 0) : names.TableAt(sheet, at.orow, at.ocol),
+                      c, &t);
+            } else if (in.op == OpName) {
                 int id = names.Lookup(c.strs[in.a], sheet, c.nameSheets[in.n]);
+                if (id >= 0 && names[id].table) {
+                    table(id, c, nullptr);
+                    continue;
+                }
                 if (id >= 0 && names[id].code && std::find(seen.begin(), seen.end(), id) == seen.end()) {
                     seen.push_back(id);
                     todo.push_back(
@@ -51,10 +81,11 @@ template <class F> void ForEachDep(const NameTable& names, const FormulaRec& rec
             if (r.noDep || r.kind == RefSpec::Bad) continue;
             AbsRef a = ResolveInName(r, at.orow, at.ocol);
             if (a.kind == RefSpec::Bad) continue;
-            fn(r.sheet ? r.sheet : p.sheet, Area{a.r1, a.c1, a.r2, a.c2});
+            take(r, a, r.sheet ? r.sheet : p.sheet);
         }
         follow(*p.code, p.sheet, p.depth);
     }
+    return spans;
 }
 
 } // namespace qelxl::detail

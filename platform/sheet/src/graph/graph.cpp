@@ -33,7 +33,7 @@ bool Small(const Area& a) {
 } // namespace
 
 void DepGraph::AddDeps(int fid) {
-    ForEachDep(names, f[fid], [&](int sheet, const Area& a) {
+    const bool spans = ForEachDep(names, tabOrder, f[fid], [&](int sheet, const Area& a) {
         if (!Small(a)) {
             AddRangeReader(sheet, a, fid);
             return;
@@ -47,14 +47,16 @@ void DepGraph::AddDeps(int fid) {
             }
         }
     });
+    if (spans) spanReaders.Add(fid);
     ++generation;
     ++entries;
 }
 
 void DepGraph::RemoveDeps(int fid) {
-    ForEachDep(names, f[fid], [&](int sheet, const Area& a) {
+    ForEachDep(names, tabOrder, f[fid], [&](int sheet, const Area& a) {
         if (!Small(a)) RemoveRangeReader(sheet, a, fid);
     });
+    spanReaders.Remove(fid);
     costs.readerSteps += cellDeps.Remove(fid);
     ++generation;
 }

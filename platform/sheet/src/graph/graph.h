@@ -37,7 +37,8 @@
 // absolute corner to a relative one, or when it reads every line of the axis
 // (A:B for rows); under `fixed` (by the physical line they name) for absolute
 // coordinates and references from other sheets; under `movers` for a
-// formula on S with relative references to other sheets. A formula on S
+// formula on S with relative references to other sheets, and under `spans`
+// for a span of sheets holding S (of any sheet). A formula on S
 // reading other lines relatively within kReach (or a cell of an array block,
 // which reads from the block's first cell) is under `near` by its own physical
 // line, so that an edit looks up the lines around it instead of their cells.
@@ -257,6 +258,7 @@ struct SheetRefs {
     // formula has moved to another line (a band of cells moved) is passed
     // over there. A vector: entering a formula costs no hashing.
     PerAxis<std::vector<RefList>> near;
+    RefList spans;           // formulas with a span of sheets holding this one
     RefList positionReaders; // formulas on this sheet calling ROW or COLUMN
     RefList arrays;          // array formula blocks on this sheet, by their top-left record
 };
@@ -320,20 +322,25 @@ struct WorkCosts {
 // sheets' stores (by sheet id) and the names, which the engine hands it.
 struct DepGraph {
     DepGraph(FormulaTable& formulas, const IdVector<SheetStore*>& sheetStores, const NameTable& nameTable,
-             WorkCosts& workCosts)
-        : f(formulas), stores(sheetStores), names(nameTable), costs(workCosts) {}
+             const std::vector<int>& sheetOrder, WorkCosts& workCosts)
+        : f(formulas), stores(sheetStores), names(nameTable), tabOrder(sheetOrder), costs(workCosts) {}
     DepGraph(const DepGraph&) = delete;
     DepGraph& operator=(const DepGraph&) = delete;
 
     FormulaTable& f;
     const IdVector<SheetStore*>& stores;
     const NameTable& names;
+    const std::vector<int>& tabOrder; // the sheets' ids in tab order (ParseContext::order)
     WorkCosts& costs;
 
     CellReaders cellDeps;
     RangeNodes ranges;
     std::deque<SheetRefs> sheets; // by sheet id; growing keeps references to the others
     FormulaSet volatiles;
+    // Formulas reading a span of sheets (themselves or through names): a
+    // sheet added, deleted or moved changes the sheets they read, so they
+    // leave the graph before and enter it again after.
+    FormulaSet spanReaders;
     RefList nameUsers; // formulas using defined names
     // Formulas calling SUBTOTAL, on any sheet: hiding or showing rows changes
     // what they read without changing a cell.

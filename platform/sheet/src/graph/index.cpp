@@ -94,6 +94,13 @@ void DepGraph::Register(int fid) {
     bool mover = false, namedOwn = false;
     for (const RefSpec& r : c.refs) {
         if (r.kind == RefSpec::Bad) continue;
+        if (r.sheet2) {
+            // A span moves with no edit of one sheet's lines, but what such an
+            // edit moves reads differently through it; a deleted end moves inward.
+            ForEachSheetOfSpan(tabOrder, r.sheet, r.sheet2, [&](int s) { Of(s).spans.Push(f, e); });
+            if (HasRelative(Resolve(r, p.orow, p.ocol))) mover = true;
+            continue;
+        }
         const int target = r.sheet ? r.sheet : own;
         const bool foreign = target != own;
         const AbsRef a = Resolve(r, p.orow, p.ocol);

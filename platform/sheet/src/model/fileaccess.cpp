@@ -85,6 +85,11 @@ StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
     if (!cell || cell->type != VT::Formula) return out;
     const FormulaRec& rec = e.f[cell->aux];
     out.text = e.GetFormula(ws, row, col);
+    if (!rec.code->held && !rec.code->tableRefs.empty()) {
+        const Place at = Where(rec);
+        const int own = e.names.TableAt(ws.Id(), at.orow, at.ocol);
+        out.text = FileText(*rec.code, at.orow, at.ocol, e.pctx, own >= 0 ? e.names[own].name : std::string());
+    }
     out.array = rec.arows > 0;
     if (out.array) {
         const Place at = Where(rec);
@@ -252,6 +257,37 @@ CodePtr HeldAt(Engine& e, Worksheet& ws, long row, long col, std::string_view fo
                   : HeldCode(formula, ws.Id(), row, col, EditsConcerning(e, formula, ws.Id()));
 }
 } // namespace
+
+std::string RefersToForFile(Workbook& book, std::string_view name, const Worksheet* scope) {
+    Engine& e = book.GetEngine();
+    const int id = e.FindName(name, scope ? scope->Id() : 0);
+    if (id < 0 || e.names[id].table) return {};
+    if (!e.names[id].code) return e.NameText(id);
+    return FileText(*e.names[id].code, 1, 1, e.pctx, std::string());
+}
+
+bool LoadTable(Worksheet& ws, std::string_view name, const Area& area, std::vector<std::string> columns,
+               long headerRows, long totalsRows) {
+    Engine& e = ws.Parent().GetEngine();
+    if (!ValidName(name) || e.FindName(name, 0) >= 0 || area.row1 < 1 || area.col1 < 1 || area.row2 > kMaxRows || area.col2 > kMaxColumns ||
+        area.row1 > area.row2 || area.col1 > area.col2 || columns.empty() ||
+        static_cast<long>(columns.size()) != area.Columns() || headerRows < 0 || totalsRows < 0 ||
+        headerRows + totalsRows > area.Rows())
+        return false;
+    auto shape = std::make_shared<TableShape>();
+    shape->columns = std::move(columns);
+    shape->headerRows = headerRows;
+    shape->totalsRows = totalsRows;
+    // Absolute all round: it follows lines inserted and deleted as a
+    // reference to its cells does.
+    CodePtr code = Compile("=" + QuotedSheetName(ws.GetName()) + "!" + Range(ws, area).Address(true, true), 1, 1,
+                           e.pctx, false);
+    e.ChangeNames([&] {
+        const int id = e.PutName(name, 0, std::move(code));
+        e.names[id].table = std::move(shape);
+    });
+    return true;
+}
 
 void LoadHeldFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached,
                      const HeldOrigin* origin) {

@@ -3,11 +3,15 @@
 // a renamed sheet is named anew; a deleted sheet's references, and the
 // structured references to columns of tables that deleted lines took, read
 // #REF!, and the formula shows #REF!. Lines moved leave the rest of a text as
-// it is (FormulaAt tells a writer that it may have moved).
+// it is (FormulaAt tells a writer that it may have moved). The compiled
+// formulas naming such columns are written anew with #REF! in their place,
+// as the held ones are, and rows inserted in a table take its calculated
+// columns compiled where they compile.
 #include "model/model.h"
 
 #include "formula/mentions.h"
 
+#include "qel/error.h"
 #include "qel/sheet/fileaccess.h"
 
 #include <algorithm>
@@ -24,19 +28,24 @@ using namespace detail;
 namespace {
 
 // Each held formula of the workbook (an array's once, by its block) but the
-// sheet `skip`'s.
-template <class F> void ForEachHeld(Workbook& book, const Worksheet* skip, F f) {
-    for (const FormulaRec& rec : book.GetEngine().f) {
-        if (!rec.alive || !rec.code || !rec.code->held || rec.store->deleted || rec.store->sheet == skip) continue;
+// sheet `skip`'s; with `named`, the compiled formulas with structured
+// references too, by their texts.
+template <class F> void ForEachHeld(Workbook& book, const Worksheet* skip, F f, bool named = false) {
+    Engine& e = book.GetEngine();
+    for (const FormulaRec& rec : e.f) {
+        if (!rec.alive || !rec.code || rec.store->deleted || rec.store->sheet == skip) continue;
+        const Code& code = *rec.code;
+        const bool compiled = !code.held;
+        if (compiled && (!named || code.tableRefs.empty())) continue;
         const Place at = Where(rec);
         if (rec.arows && (at.row != at.orow || at.col != at.ocol)) continue; // its first cell speaks for it
-        const Code& code = *rec.code;
         HeldFormula h{rec.store->sheet,
                       Area{at.orow, at.ocol, at.orow + std::max(rec.arows, 1) - 1, at.ocol + std::max(rec.acols, 1) - 1},
                       rec.arows > 0,
-                      "=" + code.heldText,
+                      compiled ? Unparse(code, at.orow, at.ocol, e.pctx) : "=" + code.heldText,
                       {},
-                      HeldOrigin{code.heldSheet, code.heldRow, code.heldCol, code.heldEdits}};
+                      HeldOrigin{code.heldSheet, code.heldRow, code.heldCol, code.heldEdits},
+                      compiled};
         f(std::move(h));
     }
 }
@@ -79,6 +88,13 @@ std::optional<std::string> BrokenText(const std::string& text, const std::vector
 void RewriteHeldFormulas(const std::vector<HeldFormula>& list, bool cut) {
     for (const HeldFormula& h : list) {
         Worksheet& ws = *h.sheet;
+        if (h.compiled) {
+            if (h.array)
+                LoadArrayFormula(ws, h.block, h.now, Grid{});
+            else
+                LoadFormula(ws, h.block.row1, h.block.col1, h.now, Variant());
+            continue;
+        }
         Grid values;
         for (long r = h.block.row1; r <= h.block.row2; ++r) {
             values.emplace_back();
@@ -124,7 +140,7 @@ std::vector<HeldFormula> FormulasBrokenBy(Workbook& book, const Worksheet& edite
         if (!now) return;
         h.now = std::move(*now);
         broken.push_back(std::move(h));
-    });
+    }, true);
     return broken;
 }
 
@@ -155,7 +171,11 @@ void FillCalculatedColumns(Worksheet& ws, const StructuralEdit& e) {
             const std::string& formula = anchor->calculated[static_cast<size_t>(was)];
             if (formula.empty()) continue;
             for (long r = e.first; r <= last; ++r)
-                LoadHeldFormula(ws, r, a.col1 + static_cast<long>(i), "=" + formula, Variant());
+                try {
+                    LoadFormula(ws, r, a.col1 + static_cast<long>(i), "=" + formula, Variant());
+                } catch (const qel::Error&) {
+                    LoadHeldFormula(ws, r, a.col1 + static_cast<long>(i), "=" + formula, Variant());
+                }
         }
     }
 }

@@ -53,12 +53,13 @@ struct HeldFormula {
     bool array;
     std::string text, now;
     HeldOrigin origin;
+    bool compiled = false; // a formula with structured references the engine works out, put back as one
 };
 // Those that name the sheet renamed or deleted take its new name or #REF!.
 void FollowHeldFormulas(Workbook& book, const FormulaEdit& e);
 // What deleting lines of `ws` takes of its tables, told before the edit.
 std::vector<TableCut> TableCutsBy(Worksheet& ws, const StructuralEdit& e);
-// The formulas kept as written that name a column, or a whole table, that
+// The formulas (kept as written or not) that name a column, or a whole table, that
 // `cuts` take from the sheet `edited`, each with its text after (those
 // structured references #REF!): as the cells and tables stand now, before
 // the edit `coming` (whose deleted cells' formulas go with them) or after it.

@@ -27,6 +27,7 @@ Range Name::RefersToRange() const {
     const NameRec& nr = e.names[id_];
     if (!nr.code || nr.code->ins.size() != 1 || nr.code->ins[0].op != OpRef) return Range();
     const RefSpec& r = nr.code->refs[nr.code->ins[0].a];
+    if (r.sheet2) return Range(); // cells of several sheets are no range
     AbsRef a = Resolve(r, 1, 1);
     int sheet = r.sheet ? r.sheet : nr.scope;
     Worksheet* ws = e.SheetOf(sheet);

@@ -8,7 +8,7 @@ using namespace detail;
 std::vector<Name*> Names::List() const {
     std::vector<Name*> out;
     for (auto& nr : book_->GetEngine().names)
-        if (nr.alive && (!scope_ || nr.scope == scope_->Id())) out.push_back(nr.obj.get());
+        if (nr.alive && !nr.table && (!scope_ || nr.scope == scope_->Id())) out.push_back(nr.obj.get());
     return out;
 }
 
@@ -39,8 +39,9 @@ Name* Names::Find(std::string_view name) const {
         int id = e.FindName(name.substr(bang + 1), ws->Id());
         return id >= 0 ? e.names[id].obj.get() : nullptr;
     }
+    // A table's name names no Name.
     int id = e.FindName(name, 0);
-    return id >= 0 ? e.names[id].obj.get() : nullptr;
+    return id >= 0 && !e.names[id].table ? e.names[id].obj.get() : nullptr;
 }
 
 Name& Names::Item(std::string_view name) const {

@@ -28,6 +28,10 @@ Workbook::Workbook(Application& app, std::string name)
         Worksheet* ws = engine_->SheetOf(id);
         return ws && !ws->Deleted() ? ws->GetName() : std::string();
     };
+    engine_->pctx.table = [this](std::string_view n) -> const TableShape* {
+        const int id = engine_->FindName(n, 0);
+        return id >= 0 ? engine_->names[id].table.get() : nullptr;
+    };
 }
 
 Workbook::~Workbook() = default;
@@ -177,7 +181,7 @@ std::string Workbook::AdjustFormula(std::string_view formula, Worksheet& host, l
         return CutSheetMentions(text, edit.sheet->GetName());
     }
     const int sid = edit.sheet->Id();
-    CodePtr cut = MapRefs(code, row, column, row, column, [&](const AbsRef& a) { return CutRef(a, sid); });
+    CodePtr cut = MapRefs(code, row, column, row, column, [&](const AbsRef& a) { return CutRef(a, sid, engine_->pctx.order); });
     return cut == code ? text : Unparse(*cut, row, column, engine_->pctx);
 }
 

@@ -236,6 +236,7 @@ void Workbook::RemoveSheet(Worksheet& ws) {
     }
     ws.Store().deleted = true;
     ws.deleted_ = true;
+    FollowOrder();
     if (active_ == &ws) active_ = sheets_.empty() ? nullptr : sheets_.front().get();
     if (!app_->clipboard_.IsNothing() && &app_->clipboard_.Parent() == &ws) app_->clipboard_ = Range();
     ++engine_->bookWrites;
@@ -246,11 +247,13 @@ void Workbook::PutSheetBack(Worksheet& ws, size_t at) {
     if (it == retired_.end()) return;
     // As RemoveSheet: the room and the entry first.
     sheets_.reserve(sheets_.size() + 1);
+    engine_->pctx.order.reserve(sheets_.size() + 1);
     if (Record* record = Record::Open()) record->Add([this, &ws] { RemoveSheet(ws); });
     sheets_.insert(sheets_.begin() + static_cast<long>(std::min(at, sheets_.size())), std::move(*it));
     retired_.erase(it);
     ws.Store().deleted = false;
     ws.deleted_ = false;
+    FollowOrder();
     ++engine_->bookWrites;
 }
 
@@ -260,8 +263,17 @@ void Workbook::PutSheetAt(Worksheet& ws, size_t at) {
     auto self = std::move(sheets_[from]);
     sheets_.erase(sheets_.begin() + static_cast<long>(from));
     sheets_.insert(sheets_.begin() + static_cast<long>(at), std::move(self));
+    FollowOrder();
     ++engine_->bookWrites;
     if (Record* record = Record::Open()) record->Add([this, &ws, from] { PutSheetAt(ws, from); });
+}
+
+void Workbook::FollowOrder() {
+    engine_->ReorderSheets([this](std::vector<int>& order) {
+        order.clear();
+        for (const auto& s : sheets_)
+            order.push_back(s->Id());
+    });
 }
 
 // ---------------------------------------------------------------- Worksheets
@@ -288,8 +300,10 @@ Worksheet& Worksheets::Add(Worksheet* before, Worksheet* after) {
     if (b.engine_->stores.size() <= static_cast<size_t>(id))
         b.engine_->stores.resize(static_cast<size_t>(id) + 1);
     b.sheets_.reserve(b.sheets_.size() + 1);
+    b.engine_->pctx.order.reserve(b.sheets_.size() + 1);
     b.engine_->stores[id] = &ref.Store();
     b.sheets_.insert(b.sheets_.begin() + pos, std::move(ws));
+    b.FollowOrder();
     ++b.nextSheetId_;
     b.active_ = &ref;
     ++b.engine_->bookWrites;

@@ -161,7 +161,7 @@ qelxl::Range Worksheet::Range(std::string_view address) {
             // A defined name of this sheet or the workbook.
             Engine& e = book_->GetEngine();
             int id = e.LookupName(part, id_, 0);
-            if (id >= 0) {
+            if (id >= 0 && !e.names[id].table) {
                 qelxl::Range r = e.names[id].obj->RefersToRange();
                 if (!r.IsNothing()) {
                     if (&r.Parent() != this) Fail1004("Method 'Range' of object '_Worksheet' failed");

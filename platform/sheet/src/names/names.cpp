@@ -60,13 +60,103 @@ std::string NameTable::Text(int id, const ParseContext& pctx) const {
     return Unparse(*nr.code, 1, 1, pctx);
 }
 
+void NameTable::Rename(int id, std::string_view name) {
+    NameRec& nr = (*this)[id];
+    auto& v = index_[nr.upper];
+    const bool listed = std::find(v.begin(), v.end(), id) != v.end();
+    if (listed) v.erase(std::remove(v.begin(), v.end(), id), v.end());
+    nr.name = std::string(name);
+    nr.upper = UpperName(name);
+    if (listed) index_[nr.upper].push_back(id);
+}
+
+int NameTable::TableAt(int sheet, long row, long col) const {
+    for (size_t id = 0; id < size(); ++id) {
+        const NameRec& nr = (*this)[id];
+        int s;
+        Area a;
+        if (nr.alive && nr.table && TableArea(nr, s, a) && s == sheet && row >= a.row1 && row <= a.row2 &&
+            col >= a.col1 && col <= a.col2)
+            return static_cast<int>(id);
+    }
+    return -1;
+}
+
+bool TableArea(const NameRec& t, int& sheet, Area& area) {
+    return t.code && TableArea(*t.code, sheet, area);
+}
+
+bool TableArea(const Code& code, int& sheet, Area& area) {
+    if (code.ins.size() != 1 || (code.ins[0].op != OpRef && code.ins[0].op != OpCell)) return false;
+    const RefSpec& r = code.refs[code.ins[0].a];
+    const AbsRef a = Resolve(r, 1, 1);
+    if (a.kind == RefSpec::Bad || !r.sheet) return false;
+    sheet = r.sheet;
+    area = Area{a.r1, a.c1, a.r2, a.c2};
+    return true;
+}
+
+TablePart PartOfTable(const NameRec& t, uint8_t items, std::string_view first, std::string_view last, long row) {
+    TablePart p;
+    p.error = xlErrRef;
+    Area a;
+    if (!t.table || !TableArea(t, p.sheet, a)) return p;
+    const TableShape& shape = *t.table;
+    const long top = a.row1 + shape.headerRows, bottom = a.row2 - shape.totalsRows;
+    Area out = a;
+    if (!first.empty()) {
+        const long c1 = shape.Column(first), c2 = shape.Column(last);
+        if (c1 < 0 || c2 < 0 || a.col1 + std::max(c1, c2) > a.col2) return p;
+        out.col1 = a.col1 + std::min(c1, c2);
+        out.col2 = a.col1 + std::max(c1, c2);
+    }
+    switch (items) {
+    case 0:
+    case kTableData:
+        out.row1 = top, out.row2 = bottom;
+        break;
+    case kTableAll:
+    case kTableHeaders | kTableData | kTableTotals:
+        break;
+    case kTableHeaders:
+        out.row2 = top - 1;
+        break;
+    case kTableTotals:
+        out.row1 = bottom + 1;
+        break;
+    case kTableHeaders | kTableData:
+        out.row2 = bottom;
+        break;
+    case kTableData | kTableTotals:
+        out.row1 = top;
+        break;
+    case kTableThisRow:
+        if (row < top || row > bottom) {
+            p.error = xlErrValue;
+            return p;
+        }
+        out.row1 = out.row2 = row;
+        break;
+    default:
+        return p;
+    }
+    if (out.row1 > out.row2) return p;
+    p.area = out;
+    p.error = 0;
+    return p;
+}
+
 std::vector<std::string> NamesWritten(const Code& c) {
     std::vector<std::string> out;
+    auto add = [&](const std::string& name) {
+        std::string up = UpperName(name);
+        if (std::find(out.begin(), out.end(), up) == out.end()) out.push_back(std::move(up));
+    };
     for (const Instr& in : c.ins)
-        if (in.op == OpName) {
-            std::string up = UpperName(c.strs[in.a]);
-            if (std::find(out.begin(), out.end(), up) == out.end()) out.push_back(std::move(up));
-        }
+        if (in.op == OpName)
+            add(c.strs[in.a]);
+        else if (in.op == OpTable && c.tableRefs[in.a].table >= 0)
+            add(c.strs[c.tableRefs[in.a].table]);
     return out;
 }
 

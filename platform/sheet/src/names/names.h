@@ -29,7 +29,28 @@ struct NameRec {
     std::string text; // refers-to text when it could not be compiled
     bool alive = false;
     std::shared_ptr<Name> obj; // made by the object model, which owns its type
+    // A table (a name formulas read by its structured references): its
+    // reference is where it stands on its sheet, header and totals rows
+    // included. Null for a defined name.
+    std::shared_ptr<const TableShape> table;
 };
+
+// The part of a table a structured reference reads: on `sheet`, `area`; or
+// `error` (#REF! for a column or rows it does not have, #VALUE! for "#This
+// Row" from a row outside its data).
+struct TablePart {
+    int sheet = 0;
+    Area area;
+    int error = 0;
+};
+// Of the table `t`: the rows `items` names (kTable*; none: its data) and the
+// columns `first`..`last` by name (empty: all of them); `row` is the
+// formula's, whose row "#This Row" reads.
+TablePart PartOfTable(const NameRec& t, uint8_t items, std::string_view first, std::string_view last, long row);
+// Where the table stands: false when its sheet or its cells went.
+bool TableArea(const NameRec& t, int& sheet, Area& area);
+// The same of a table's reference, `code`.
+bool TableArea(const Code& code, int& sheet, Area& area);
 
 // The names of a workbook by id; an id stays with its name while it lives.
 class NameTable : public IdVector<NameRec> {
@@ -50,6 +71,10 @@ public:
     // undo's): found or not by its name, its record otherwise as it is.
     void SetAlive(int id, bool alive);
     std::string Text(int id, const ParseContext& pctx) const;
+    // The record takes the name `name` (the same scope).
+    void Rename(int id, std::string_view name);
+    // The table whose cells hold (row, col) of the sheet `sheet`; -1 for none.
+    int TableAt(int sheet, long row, long col) const;
 
 private:
     std::unordered_map<std::string, std::vector<int>> index_; // by upper-case name

@@ -330,7 +330,7 @@ void RecalcState::KeepCode(int fid) {
 
 RecalcState::NameWas RecalcState::NameNow(int id) const {
     const NameRec& nr = names[id];
-    return {id, nr.code, nr.text, nr.alive};
+    return {id, nr.code, nr.text, nr.alive, nr.table};
 }
 
 void RecalcState::KeepName(int id) {
@@ -373,6 +373,7 @@ void RecalcState::PutFormulas(const std::vector<CodeWas>& codes, const std::vect
         if (nr.alive != n.alive) names.SetAlive(n.id, n.alive);
         nr.code = n.code;
         nr.text = n.text;
+        nr.table = n.table;
     }
     for (size_t i = 0; i < codes.size(); ++i) {
         if (fids[i] < 0) continue;

@@ -21,6 +21,9 @@ int RecalcState::DefineName(std::string_view name, int scope, std::string_view r
     }
     CodePtr code = Compile(text, 1, 1, pctx, false);
     int id = FindName(name, scope);
+    // A table's name is no defined name's.
+    if (const int table = FindName(name, 0); table >= 0 && names[table].table)
+        qel::Raise(1004, "Names", "The name that you entered is not valid.");
     // A name defined again as it reads is no change.
     const std::string before = id >= 0 && names[id].code ? NameText(id) : std::string();
     auto counted = [&](int defined) {

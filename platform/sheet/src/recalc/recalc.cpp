@@ -28,6 +28,17 @@ void RecalcState::MarkAllDirty() {
     graph.ranges.ForgetTotals();
 }
 
+void RecalcState::ReorderSheets(const std::function<void(std::vector<int>& order)>& fill) {
+    const std::vector<int> readers(graph.spanReaders.begin(), graph.spanReaders.end());
+    for (int fid : readers)
+        graph.Unhook(fid);
+    fill(pctx.order);
+    for (int fid : readers) {
+        graph.Hook(fid);
+        MarkDirty(fid);
+    }
+}
+
 void RecalcState::MarkDirty(int fid) {
     FormulaRec& r = f[fid];
     if (!r.alive) return;
@@ -76,7 +87,7 @@ void RecalcState::SettleRowsShown() {
     graph.hiddenReaders.Visit(f, [&](int fid) {
         ++costs.hiddenChecked;
         bool reads = false;
-        ForEachDep(names, f[fid], [&](int s, const Area& a) { reads = reads || crosses(s, a); });
+        ForEachDep(names, pctx.order, f[fid], [&](int s, const Area& a) { reads = reads || crosses(s, a); });
         if (reads) hit.push_back(fid);
     });
     for (int fid : hit)

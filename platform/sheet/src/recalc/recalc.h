@@ -128,6 +128,7 @@ struct RecalcState : EvalEnv {
         CodePtr code;
         std::string text;
         bool alive;
+        std::shared_ptr<const TableShape> table = nullptr; // a table's columns
     };
     NameWas NameNow(int id) const;
     void KeepName(const NameWas& was);
@@ -148,6 +149,12 @@ struct RecalcState : EvalEnv {
     void ChangeNames(const std::function<void()>& change);
     // Makes a new name's object (the object model's type), given its id.
     std::function<std::shared_ptr<Name>(int id)> nameObject;
+
+    // The tab order changed: `fill` writes it into pctx.order, whose room
+    // the caller made before it changed anything. The formulas reading spans of
+    // sheets leave the graph under the old order and enter it under the new
+    // one, to be calculated again (recalc/recalc.cpp).
+    void ReorderSheets(const std::function<void(std::vector<int>& order)>& fill);
 
     // Calculation (recalc/recalc.cpp).
     void MarkAllDirty();

@@ -39,7 +39,7 @@ struct HeldOrigin {
 };
 
 struct StoredFormula {
-    std::string text;   // as Range.Formula shows it, with "="
+    std::string text;   // as Range.Formula shows it, with "=", structured references as a file writes them
     bool array = false; // part of an array formula
     Area block;         // the array formula's cells
     Variant value;      // the value as last calculated (or loaded)
@@ -137,6 +137,17 @@ Variant HeldValue(Worksheet& ws, long row, long col);
 // the prefixes files give newer functions ("BITAND" for "_xlfn.BITAND").
 std::vector<std::string> UnknownFunctionsAt(Worksheet& ws, long row, long col);
 void LoadArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached);
+// The refers-to text of the name `name` (without its sheet) of `scope` (null:
+// the workbook's) as a file writes it: structured references in full
+// (Orders[[#This Row],[Qty]] for Orders[@Qty]). Empty for no such name.
+std::string RefersToForFile(Workbook& book, std::string_view name, const Worksheet* scope);
+// A table of the sheet, loaded before the formulas that name it: `area`
+// holds its header and totals rows, `columns` its columns' names in order.
+// Formulas read it by structured references (Orders[Qty], [@Qty]); its
+// place follows the sheet's edits as a reference to it does. False (nothing
+// loaded) when its name is taken or its columns do not fit its area.
+bool LoadTable(Worksheet& ws, std::string_view name, const Area& area, std::vector<std::string> columns,
+               long headerRows, long totalsRows);
 // Functions newer than the classic set carry a prefix in files ("_xlfn." for
 // "NORM.DIST", "_xlfn._xlws." for "SORT"); empty for the others. Formulas read
 // with or without it.

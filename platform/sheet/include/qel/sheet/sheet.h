@@ -626,6 +626,9 @@ private:
     void PutSheetBack(Worksheet& ws, size_t at);
     // A sheet moved to position `at` (0-based) of the tab order.
     void PutSheetAt(Worksheet& ws, size_t at);
+    // The engine takes the tab order after sheets_ changed, in the room made
+    // for it with theirs.
+    void FollowOrder();
 };
 
 // The open workbooks. Add-in workbooks are found by name only.
