@@ -96,7 +96,8 @@ const FollowedEdit kFollowedEdits[] = {
      [](UndoTest& t) {
          t.Select("3:3");
          ASSERT_TRUE(t.window->RunCommand("Insert.Rows"));
-         EXPECT_EQ(t.Active().Range("D3").Formula(), "=Orders[[#This Row],[Qty]]*Orders[[#This Row],[Cost]]");
+         // Shown in the short form of its own row; the file keeps the long one.
+         EXPECT_EQ(t.Active().Range("D3").Formula(), "=Orders[@Qty]*Orders[@Cost]");
      }},
 };
 
