@@ -3,6 +3,7 @@
 
 #include "formula/code.h"
 #include "formula/lexer.h"
+#include "values/values.h"
 
 #include <array>
 #include <utility>
