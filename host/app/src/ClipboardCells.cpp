@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -165,23 +167,54 @@ std::optional<Rows> ShownTexts(const qelxl::Range& block, const Going& going) {
     return rows;
 }
 
+namespace {
+
+// Rows between two words to a writer's `going`.
+constexpr size_t kRowsTold = 4096;
+
+// Each row, telling `tell(i)` before every kRowsTold-th: false stops it.
+template <class Write, class Tell> bool EachRow(const Rows& rows, Write&& write, Tell&& tell) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i % kRowsTold == kRowsTold - 1 && !tell(i)) return false;
+        write(rows[i]);
+    }
+    return true;
+}
+
+void WriteTabSeparated(const std::vector<std::string>& row, std::string& out) {
+    for (size_t c = 0; c < row.size(); ++c) {
+        if (c > 0) out += '\t';
+        const std::string& cell = row[c];
+        if (cell.find_first_of("\t\n\r\"") == std::string::npos) {
+            out += cell;
+            continue;
+        }
+        out += '"';
+        for (char ch : cell)
+            out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        out += '"';
+    }
+    out += '\n';
+}
+
+constexpr std::string_view kHtmlStart = "<html><head><meta charset=\"utf-8\"></head><body><table>\n",
+                           kHtmlEnd = "</table></body></html>\n";
+
+void WriteHtmlRow(const std::vector<std::string>& row, std::string& out) {
+    out += "<tr>";
+    for (const std::string& cell : row) {
+        out += "<td>";
+        out += HtmlEscaped(cell);
+        out += "</td>";
+    }
+    out += "</tr>\n";
+}
+
+} // namespace
+
 std::string TabSeparated(const Rows& rows) {
     std::string out;
-    for (const std::vector<std::string>& row : rows) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c > 0) out += '\t';
-            const std::string& cell = row[c];
-            if (cell.find_first_of("\t\n\r\"") == std::string::npos) {
-                out += cell;
-                continue;
-            }
-            out += '"';
-            for (char ch : cell)
-                out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-            out += '"';
-        }
-        out += '\n';
-    }
+    EachRow(rows, [&](const std::vector<std::string>& row) { WriteTabSeparated(row, out); }, [](size_t) { return true; });
     return out;
 }
 
@@ -211,14 +244,9 @@ Rows FromTabSeparated(std::string_view text) {
 }
 
 std::string HtmlTable(const Rows& rows) {
-    std::string out = "<html><head><meta charset=\"utf-8\"></head><body><table>\n";
-    for (const std::vector<std::string>& row : rows) {
-        out += "<tr>";
-        for (const std::string& cell : row)
-            out += "<td>" + HtmlEscaped(cell) + "</td>";
-        out += "</tr>\n";
-    }
-    return out + "</table></body></html>\n";
+    std::string out(kHtmlStart);
+    EachRow(rows, [&](const std::vector<std::string>& row) { WriteHtmlRow(row, out); }, [](size_t) { return true; });
+    return out += kHtmlEnd;
 }
 
 std::optional<Rows> FromHtml(const QString& html) {
@@ -241,10 +269,20 @@ std::optional<Rows> FromHtml(const QString& html) {
     return rows;
 }
 
-QMimeData* MimeData(const Rows& rows) {
+QMimeData* MimeData(const Rows& rows, const Going& going) {
+    const long all = 2 * static_cast<long>(rows.size());
+    auto told = [&](long before) {
+        return [&going, before, all](size_t i) { return !going || going(before + static_cast<long>(i), all); };
+    };
+    std::string text, html(kHtmlStart);
+    if (!EachRow(rows, [&](const std::vector<std::string>& row) { WriteTabSeparated(row, text); }, told(0)) ||
+        !EachRow(rows, [&](const std::vector<std::string>& row) { WriteHtmlRow(row, html); },
+                 told(all / 2)))
+        return nullptr;
+    html += kHtmlEnd;
     auto data = std::make_unique<QMimeData>();
-    data->setText(QString::fromStdString(TabSeparated(rows)));
-    data->setHtml(QString::fromStdString(HtmlTable(rows)));
+    data->setText(QString::fromStdString(text));
+    data->setHtml(QString::fromStdString(html));
     return data.release();
 }
 

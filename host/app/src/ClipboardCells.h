@@ -45,8 +45,10 @@ std::optional<Rows> FromHtml(const QString& html);
 // without reading it.
 bool OffersRows(const QMimeData* data);
 
-// Both formats of `rows`, for QClipboard::setMimeData.
-QMimeData* MimeData(const Rows& rows);
+// Both formats of `rows`, for QClipboard::setMimeData. Each is a row at a
+// time: `going` hears how many of twice the rows are written, and stops the
+// writing by answering false (nullptr comes back then).
+QMimeData* MimeData(const Rows& rows, const Going& going = {});
 // The rows `data` offers (its text, else its HTML's table, read by
 // `readHtml`); nothing when it offers neither.
 using HtmlReader = std::function<std::optional<Rows>(const QString&)>;

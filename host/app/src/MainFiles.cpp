@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QTabBar>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -454,18 +455,21 @@ void MainWindow::Place(bool cut) {
             return;
         }
         // Other programs take the texts, which a large block takes seconds to
-        // read: past the delay the progress window shows, and Cancel leaves
-        // the last copy where it was.
+        // read and write out: past the delay the progress window shows, its
+        // bar a third for the reading and the rest for the two texts, and
+        // Cancel leaves the last copy where it was.
         WorkProgress progress(this, cut ? "Cut" : "Copy", "Copying\u2026", 0, progressDelay_);
-        bool counted = false;
-        const std::optional<clipboard::Rows> rows = clipboard::ShownTexts(sel, [&](long done, long all) {
-            if (!counted) progress.Count(all, QString("Copying %1 rows\u2026").arg(all));
-            counted = true;
+        long all = 0;
+        const std::optional<clipboard::Rows> rows = clipboard::ShownTexts(sel, [&](long done, long read) {
+            if (!all) progress.Count(3 * read, QString("Copying %1 rows\u2026").arg(read));
+            all = read;
             return progress.Step(done);
         });
         if (!rows || !progress.Wait()) return;
-        std::unique_ptr<QMimeData> made(clipboard::MimeData(*rows));
-        if (!progress.Wait()) return;
+        std::unique_ptr<QMimeData> made(clipboard::MimeData(*rows, [&](long done, long written) {
+            return progress.Step(all + done * 2 * all / std::max(1L, written));
+        }));
+        if (!made || !progress.Wait()) return;
         // Everything a cut needs is made before the clipboard takes it, its
         // mark too: where memory runs out, the clipboard and the last copy
         // are as they were. The pointer tells a paste here whether the

@@ -52,6 +52,7 @@ public:
     // `done` of the steps are done. False once the person cancelled (Cancel,
     // Esc, or the window closed): the command stops there.
     bool Step(long done) override;
+    void StillGoing() override { Tick(-1); }
     // A stage of the work: `what` above the bar, its steps (0: not counted).
     void Stage(const std::string& what, long steps) override;
     // Whether the person may stop the work from here on; without, Cancel is

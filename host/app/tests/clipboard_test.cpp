@@ -4,6 +4,7 @@
 // in the process: the tests play the other program by writing it directly.
 #include "clipboard_fixture.h"
 
+#include "ClipboardCells.h"
 #include "failing_allocations.h"
 
 #include "qelTavrin3/frm_New.h"
@@ -25,8 +26,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -628,6 +631,33 @@ TEST_F(ClipboardTest, ALongCopyOrPasteStoppedWithEscLeavesAllAsItWas) {
         for (long c = 1; c <= 5; ++c)
             sum += static_cast<double>(r * 10 + c);
     EXPECT_EQ(ws.Range("N1").Value(), Variant(sum));
+}
+
+namespace clipboard = qelWorkbench::app::clipboard;
+
+// The two texts of a long copy are written a row at a time, heard from as
+// they go (a million rows took half a second unheard); stopped, nothing is
+// made and the clipboard is left alone.
+TEST(ClipboardTexts, ALongCopysTextsAreHeardFromAndStopWhenAsked) {
+    const clipboard::Rows rows(10000, {"1", "a<b", "x\ty"});
+    std::vector<long> heard;
+    long all = 0;
+    const std::unique_ptr<QMimeData> made(clipboard::MimeData(rows, [&](long done, long n) {
+        heard.push_back(done);
+        all = n;
+        return true;
+    }));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->text().toStdString(), clipboard::TabSeparated(rows));
+    EXPECT_EQ(made->html().toStdString(), clipboard::HtmlTable(rows));
+    EXPECT_EQ(all, 20000);
+    EXPECT_GE(heard.size(), 4U);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_LT(heard.back(), all);
+    for (const long stopAt : {0L, 12000L}) {
+        SCOPED_TRACE(stopAt);
+        EXPECT_EQ(clipboard::MimeData(rows, [&](long done, long) { return done < stopAt; }), nullptr);
+    }
 }
 
 } // namespace

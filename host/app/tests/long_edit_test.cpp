@@ -2,7 +2,7 @@
 // window past the delay (here none), saying what they do. An entry's Cancel
 // (or Esc) takes it back whole: the cell, the formulas reading it and the
 // undo list are as before it; Undo and Redo cannot stop halfway and offer no
-// Cancel.
+// Cancel. So do their puttings back of many cells.
 #include "window_fixture.h"
 
 #include <QAction>
@@ -47,6 +47,7 @@ protected:
     struct Seen {
         QString title, message;
         bool cancel = false;
+        bool shown = false;
     };
     FirstShown Watch(Seen& seen, std::function<void(QWidget&)> then) {
         return FirstShown("frm_WorkProgress", [&seen, then = std::move(then)](QWidget& w) {
@@ -55,6 +56,16 @@ protected:
             seen.cancel = w.findChild<QPushButton*>("but_Cancel")->isVisible();
             then(w);
         });
+    }
+    // Ctrl+`key` (Undo or Redo), Esc pressed on the progress window when it
+    // shows, which leaves the step to its end.
+    Seen Turn(Qt::Key key) {
+        Seen seen;
+        const FirstShown shown = Watch(seen, [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); });
+        Activate();
+        Press(key, Qt::ControlModifier);
+        seen.shown = shown.seen;
+        return seen;
     }
 };
 
@@ -101,17 +112,47 @@ TEST_F(LongEditTest, UndoAndRedoOfALongEntryShowTheirProgressWithoutCancel) {
     } turns[] = {{"Undo", Qt::Key_Z, before}, {"Redo", Qt::Key_Y, after}};
     for (const auto& t : turns) {
         SCOPED_TRACE(t.title);
-        Seen seen;
-        // Esc there leaves the step to its end.
-        const FirstShown shown = Watch(seen, [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); });
-        Activate();
-        Press(t.key, Qt::ControlModifier);
-        ASSERT_TRUE(shown.seen) << "no progress window";
+        const Seen seen = Turn(t.key);
+        ASSERT_TRUE(seen.shown) << "no progress window";
         EXPECT_EQ(seen.title, t.title);
         EXPECT_EQ(seen.message, "Calculating 3 formulas\u2026");
         EXPECT_FALSE(seen.cancel);
         EXPECT_EQ(TopLevel("frm_WorkProgress"), nullptr);
         EXPECT_EQ(Totals(), t.totals);
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+TEST_F(LongEditTest, UndoAndRedoOfALongPasteShowTheCellsTheyPutBack) {
+    // Numbers alone, which no formula reads: the cells written back are the
+    // whole of the work.
+    Start();
+    qelxl::Worksheet& ws = Active();
+    for (long r = 1; r <= kRows; ++r)
+        ws.Cells(r, 1).SetValue(static_cast<double>(r));
+    window->Sync();
+    Activate();
+    Area().SelectAddress("A1:A" + std::to_string(kRows));
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Area().SelectAddress("C1");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    const std::string last = "C" + std::to_string(kRows);
+    ASSERT_EQ(ws.Range(last).Value(), qel::Variant(static_cast<double>(kRows)));
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    const std::string said = "Putting back " + std::to_string(kRows) + " cells\u2026";
+    const struct {
+        const char* title;
+        Qt::Key key;
+        qel::Variant last;
+    } turns[] = {{"Undo", Qt::Key_Z, qel::Variant()}, {"Redo", Qt::Key_Y, qel::Variant(static_cast<double>(kRows))}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.title);
+        const Seen seen = Turn(t.key);
+        ASSERT_TRUE(seen.shown) << "no progress window";
+        EXPECT_EQ(seen.title, t.title);
+        EXPECT_EQ(seen.message.toStdString(), said);
+        EXPECT_FALSE(seen.cancel);
+        EXPECT_EQ(ws.Range(last).Value(), t.last);
     }
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }

@@ -19,6 +19,10 @@ public:
     virtual void Stage(const std::string& what, long steps) = 0;
     // `done` steps of the part are done; false once the person asked to stop.
     virtual bool Step(long done) = 0;
+    // The work goes on within a step, in a part that cannot stop (a table
+    // grown): whoever waits may show that it runs. A stop asked meanwhile is
+    // answered by the next Step.
+    virtual void StillGoing() {}
 };
 
 } // namespace qel

@@ -120,6 +120,14 @@ std::vector<Edits::CopiedCell> Edits::ReadCells(SheetStore& ss, const Area& from
     const long lastColumn = StoredPart(ss, from).col2;
     qel::Progress* progress = core_.progress;
     size_t done = 0;
+    // Counted first: a list of a million cells moved whole at each doubling
+    // would stop the progress for longer each time.
+    size_t used = 0;
+    ss.ForEachStoredIn(StoredPart(ss, from), [&](long, long, const Cell& cell) {
+        GoOn(progress, done++);
+        if (cell.Used()) ++used;
+    });
+    items.reserve(used);
     ss.ForEachStoredIn(StoredPart(ss, from), [&](long r, long c, const Cell& cell) {
         GoOn(progress, done++);
         if (!cell.Used()) return;

@@ -18,13 +18,17 @@
 #include <string_view>
 #include <vector>
 
+namespace qel {
+class Progress;
+}
+
 namespace qelxl::detail {
 
 // The stages' state up to the evaluator, which it reads and keeps between
 // formulas: the workbook, its date system, the formula records, the sheets'
 // stores by id, the names, the graph (whose range nodes keep totals).
 struct EvalEnv {
-    explicit EvalEnv(Workbook& b) : book(b), graph(f, stores, names, pctx.order, costs) {}
+    explicit EvalEnv(Workbook& b) : book(b), graph(f, stores, names, pctx.order, costs, progress) {}
     EvalEnv(const EvalEnv&) = delete;
     EvalEnv& operator=(const EvalEnv&) = delete;
 
@@ -38,6 +42,10 @@ struct EvalEnv {
     // What structural edits and calculations cost, counted since the caller
     // last cleared it; what calculation does is in Engine::counters.
     WorkCosts costs;
+    // Who hears how far a calculation or a long edit got
+    // (Workbook::CalculationProgress); a stop it asks for leaves the formulas
+    // not reached to the next calculation.
+    qel::Progress* progress = nullptr;
     DepGraph graph;
     CriteriaIndexes criteria;
     std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "formula/code.h"
+#include "store/chunked.h"
 #include "store/store.h"
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,19 +50,22 @@ inline Place Where(const FormulaRec& r) {
 }
 
 // The records of one workbook. Ids are stable while a record lives; a freed
-// id is handed out again.
-class FormulaTable : public IdVector<FormulaRec> {
+// id is handed out again. The table grows a chunk at a time: a million
+// records moved at a doubling stood an edit still.
+class FormulaTable {
 public:
+    FormulaRec& operator[](std::integral auto i) { return recs_[static_cast<size_t>(i)]; }
+    const FormulaRec& operator[](std::integral auto i) const { return recs_[static_cast<size_t>(i)]; }
+    // Ids handed out so far, freed ones included.
+    size_t size() const { return recs_.size(); }
     // A fresh record (default values) and its id.
     int Allocate() {
-        int fid;
-        if (!free_.empty()) {
-            fid = free_.back();
-            free_.pop_back();
-        } else {
-            fid = static_cast<int>(size());
-            emplace_back();
+        if (free_.empty()) {
+            recs_.emplace_back();
+            return static_cast<int>(recs_.size() - 1);
         }
+        const int fid = free_.back();
+        free_.pop_back();
         (*this)[fid] = FormulaRec{};
         return fid;
     }
@@ -67,6 +73,7 @@ public:
     void Free(int fid) { free_.push_back(fid); }
 
 private:
+    Chunked<FormulaRec> recs_;
     std::vector<int> free_;
 };
 

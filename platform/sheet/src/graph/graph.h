@@ -321,9 +321,11 @@ struct WorkCosts {
 // The graph of a workbook's formulas. It reads the formula records, the
 // sheets' stores (by sheet id) and the names, which the engine hands it.
 struct DepGraph {
+    // `heard` hears of long work the graph does within an edit.
     DepGraph(FormulaTable& formulas, const IdVector<SheetStore*>& sheetStores, const NameTable& nameTable,
-             const std::vector<int>& sheetOrder, WorkCosts& workCosts)
-        : f(formulas), stores(sheetStores), names(nameTable), tabOrder(sheetOrder), costs(workCosts) {}
+             const std::vector<int>& sheetOrder, WorkCosts& workCosts, qel::Progress* const& heard)
+        : f(formulas), stores(sheetStores), names(nameTable), tabOrder(sheetOrder), costs(workCosts),
+          cellDeps(heard) {}
     DepGraph(const DepGraph&) = delete;
     DepGraph& operator=(const DepGraph&) = delete;
 

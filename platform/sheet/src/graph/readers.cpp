@@ -1,6 +1,8 @@
 // The readers of single cells (readers.h).
 #include "graph/readers.h"
 
+#include "qel/progress.h"
+
 #include <algorithm>
 #include <new>
 
@@ -36,7 +38,12 @@ void CellReaders::Grow() {
         size *= 2;
     std::vector<Slot> grown(size, Slot{});
     const size_t mask = size - 1;
+    // A million keys take a while: the edit under way is heard from.
+    qel::Progress* heard = heard_ ? *heard_ : nullptr;
+    constexpr size_t kBeat = 65536;
+    size_t moved = 0;
     for (const Slot& s : slots_) {
+        if (heard && ++moved % kBeat == 0) heard->StillGoing();
         if (s.key == kEmpty || s.key == kGone) continue;
         size_t i = Hash(s.key) & mask;
         while (grown[i].key != kEmpty)

@@ -13,10 +13,20 @@
 #include <utility>
 #include <vector>
 
+namespace qel {
+class Progress;
+}
+
 namespace qelxl::detail {
 
 class CellReaders {
 public:
+    CellReaders() = default;
+    // `heard` hears that a long growth of the table goes on.
+    explicit CellReaders(qel::Progress* const& heard) : heard_(&heard) {}
+    CellReaders(const CellReaders&) = delete;
+    CellReaders& operator=(const CellReaders&) = delete;
+
     // Adds `reader` to the readers of `key` unless it is already the last one.
     void Add(uint64_t key, int reader);
     // Takes `reader` out of the readers of every key. Returns the entries it
@@ -125,6 +135,7 @@ private:
     std::vector<std::vector<uint32_t>> columnKeys_;
     size_t jumps_ = 0;
     uint32_t lastNode_ = kNone;
+    qel::Progress* const* heard_ = nullptr;
 };
 
 } // namespace qelxl::detail

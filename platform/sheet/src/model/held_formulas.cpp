@@ -32,7 +32,8 @@ namespace {
 // references too, by their texts.
 template <class F> void ForEachHeld(Workbook& book, const Worksheet* skip, F f, bool named = false) {
     Engine& e = book.GetEngine();
-    for (const FormulaRec& rec : e.f) {
+    for (size_t fid = 0; fid < e.f.size(); ++fid) {
+        const FormulaRec& rec = e.f[fid];
         if (!rec.alive || !rec.code || rec.store->deleted || rec.store->sheet == skip) continue;
         const Code& code = *rec.code;
         const bool compiled = !code.held;

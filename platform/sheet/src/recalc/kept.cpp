@@ -3,8 +3,10 @@
 // (the store, the formula records, the graph, the calculation), so that what
 // the undo overwrites goes into the record open then.
 #include "recalc/recalc.h"
+#include "store/chunked.h"
 #include "store/record.h"
 
+#include "qel/progress.h"
 #include "qel/reserve.h"
 
 #include <algorithm>
@@ -26,26 +28,26 @@ class Keeper;
 // Cells kept one after another; an undo puts them back the last first. A
 // cell is its slot; what a text or formula slot points at is kept beside
 // the slots, found by the slot's aux, so that most cells cost one slot.
+// The lists grow by chunks (store/chunked.h): a million formulas copied
+// whole at a doubling, or when the record closed, stood the edit still.
 class KeptCells final : public RecordEntry {
 public:
     explicit KeptCells(RecalcState& s) : s_(s) {}
     void Undo() override;
-    bool Empty() const { return cells_.empty(); }
-    void Reserve(size_t cells) { cells_.reserve(cells); }
     bool Of(const RecalcState& s) const { return &s == &s_; }
     // `cell` is the cell at (r, c), nullptr where the store holds none.
     void Add(SheetStore& st, long r, long c, const Cell* cell, bool leaving);
     void ForEachCell(const std::function<void(const void*, long, long)>& f) const override {
-        for (const Kept& k : cells_)
-            f(k.st, k.row, k.col);
+        for (size_t i = 0; i < cells_.size(); ++i)
+            f(cells_[i].st, cells_[i].row, cells_[i].col);
     }
     void ForEachCellOutside(const std::function<void(const void*, long, long)>& f,
                             const Covered& covered) const override;
     void Closed() override {
         spans_.shrink_to_fit();
-        cells_.shrink_to_fit();
-        texts_.shrink_to_fit();
-        formulas_.shrink_to_fit();
+        cells_.ShrinkToFit();
+        texts_.ShrinkToFit();
+        formulas_.ShrinkToFit();
     }
 
 private:
@@ -82,9 +84,9 @@ private:
     RecalcState& s_;
     std::vector<Span> spans_;
     size_t lastSpan_ = 0;
-    std::vector<Kept> cells_;
-    std::vector<Text> texts_;
-    std::vector<Formula> formulas_;
+    Chunked<Kept> cells_;
+    Chunked<Text> texts_;
+    Chunked<Formula> formulas_;
 };
 
 namespace {
@@ -116,31 +118,42 @@ void KeptCells::Extend(SheetStore& st, long r, long c) {
 
 void KeptCells::Add(SheetStore& st, long r, long c, const Cell* cell, bool leaving) {
     Kept k{&st, static_cast<int32_t>(r), static_cast<int32_t>(c), Cell{}};
-    RoomForOne(cells_);
-    if (cell && cell->type == VT::Text) RoomForOne(texts_);
-    if (cell && cell->type == VT::Formula) RoomForOne(formulas_);
-    // Before anything moves in: a store's first cell makes room for its span.
+    // Room for all of it before anything moves in: a store's first cell
+    // makes room for its span, a text or formula its place, left empty
+    // should the rest fail.
+    cells_.RoomForOne();
+    RoomForOne(spans_);
+    const bool text = cell && cell->type == VT::Text, formula = cell && cell->type == VT::Formula;
+    if (text) texts_.emplace_back();
+    if (formula) formulas_.emplace_back();
     Extend(st, r, c);
     if (cell) {
         k.cell = *cell;
         k.cell.aux = 0;
-        if (cell->type == VT::Text) {
-            std::string& text = st.texts[cell->aux];
-            std::shared_ptr<const TextRuns> runs;
+        if (text) {
+            std::string& was = st.texts[cell->aux];
+            Text& t = texts_.back();
             if (!st.runs.empty())
-                if (auto it = st.runs.find(cell->aux); it != st.runs.end()) runs = it->second;
-            k.cell.aux = static_cast<uint32_t>(texts_.size());
-            texts_.push_back(Text{leaving ? std::move(text) : std::string(text), std::move(runs)});
-        } else if (cell->type == VT::Formula) {
+                if (auto it = st.runs.find(cell->aux); it != st.runs.end()) t.runs = it->second;
+            k.cell.aux = static_cast<uint32_t>(texts_.size() - 1);
+            if (leaving)
+                t.text = std::move(was);
+            else
+                t.text = was;
+        } else if (formula) {
             FormulaRec& rec = s_.f[cell->aux];
             const Place at = Where(rec);
-            k.cell.aux = static_cast<uint32_t>(formulas_.size());
-            formulas_.push_back(Formula{rec.code, at.orow, at.ocol, rec.arows, rec.acols, rec.keepsValue, rec.state,
-                                        rec.vtype, rec.vnum,
-                                        leaving ? std::move(rec.vtext) : std::string(rec.vtext)});
+            k.cell.aux = static_cast<uint32_t>(formulas_.size() - 1);
+            Formula& kept = formulas_.back();
+            kept = Formula{rec.code, at.orow, at.ocol, rec.arows, rec.acols, rec.keepsValue, rec.state,
+                           rec.vtype, rec.vnum, {}};
+            if (leaving)
+                kept.vtext = std::move(rec.vtext);
+            else
+                kept.vtext = rec.vtext;
         }
     }
-    cells_.push_back(k);
+    cells_.emplace_back(k);
 }
 
 // Formulas' references and names' definitions kept one after another; they
@@ -216,7 +229,6 @@ public:
         if (!into_ || record_->Last() != into_) {
             into_ = Joined<KeptCells>(*record_, s_);
             if (!into_) return;
-            if (into_->Empty()) into_->Reserve(static_cast<size_t>(record_->TakeExpected()));
         }
         into_->Add(st, r, c, &cell, true);
         record_->Count(1);
@@ -283,8 +295,9 @@ void KeptCells::ForEachCellOutside(const std::function<void(const void*, long, l
     for (const Span& sp : spans_)
         if (covered(sp.st, sp.box.row1, sp.box.col1, sp.box.row2, sp.box.col2)) passed.push_back(sp.st);
     if (passed.size() == spans_.size()) return;
-    for (const Kept& k : cells_)
-        if (std::find(passed.begin(), passed.end(), k.st) == passed.end()) f(k.st, k.row, k.col);
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (const Kept& k = cells_[i]; std::find(passed.begin(), passed.end(), k.st) == passed.end())
+            f(k.st, k.row, k.col);
 }
 
 void KeptCells::Undo() {
@@ -294,8 +307,18 @@ void KeptCells::Undo() {
     if (opposite) opposite->Expect(static_cast<long>(cells_.size()));
     s_.NoteCells(cells_.size());
     Keeper keeper(opposite, s_);
-    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
-        Put(*it, keeper);
+    // Many cells are heard from as a paste's are; halfway the step could be
+    // neither undone nor made again, so a stop asked is not taken.
+    constexpr size_t kTold = 4096;
+    qel::Progress* progress = cells_.size() > kTold ? s_.progress : nullptr;
+    if (progress)
+        progress->Stage("Putting back " + std::to_string(cells_.size()) + " cells\u2026",
+                        static_cast<long>(cells_.size()));
+    size_t done = 0;
+    for (size_t i = cells_.size(); i-- > 0;) {
+        Put(cells_[i], keeper);
+        if (progress && ++done % kTold == 0) progress->Step(static_cast<long>(done));
+    }
     // What reads the cells is to be calculated: a dense block of many cells
     // as one area (as a block written at once is), others cell by cell.
     constexpr double kOneByOne = 256;
@@ -305,8 +328,8 @@ void KeptCells::Undo() {
             s_.ChangedArea(sp.st->id, sp.box);
             continue;
         }
-        for (const Kept& k : cells_)
-            if (k.st == sp.st) s_.Changed(sp.st->id, k.row, k.col);
+        for (size_t i = 0; i < cells_.size(); ++i)
+            if (cells_[i].st == sp.st) s_.Changed(sp.st->id, cells_[i].row, cells_[i].col);
     }
 }
 
@@ -316,7 +339,6 @@ void RecalcState::KeepCell(SheetStore& st, long r, long c, bool leaving) {
     Record* record = Record::Open();
     if (!record || !record->FirstWrite(&st, r, c)) return;
     if (KeptCells* cells = Joined<KeptCells>(*record, *this)) {
-        if (cells->Empty()) cells->Reserve(static_cast<size_t>(record->TakeExpected()));
         cells->Add(st, r, c, st.Find(r, c), leaving);
         record->Count(1);
     }

@@ -64,9 +64,6 @@ struct RecalcState : EvalEnv {
         uint64_t structural = 0; // structuralEdits when the log was last taken
     } changeLog;
     int calculationHolds = 0; // CalculationHold: reads calculate nothing
-    // Who hears how far a calculation got (Workbook::CalculationProgress);
-    // a stop it asks for leaves the formulas not reached to the next one.
-    qel::Progress* progress = nullptr;
     // How far the calculation under way got, for its reports: the formulas
     // it has to calculate and has calculated, whether it said what it does
     // yet, and whether the person asked it to stop.

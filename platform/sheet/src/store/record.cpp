@@ -74,7 +74,6 @@ void Record::Keep(const void* part, const std::function<std::function<void()>()>
 
 void Record::Expect(long cells) {
     if (over_ || cells <= 0) return;
-    expected_ = cells;
     written_.Reserve(static_cast<size_t>(std::min(cells, limit_)));
 }
 

@@ -84,7 +84,6 @@ public:
     // About `cells` more cells are to be kept, one after another (an undo
     // writing back as many).
     void Expect(long cells);
-    long TakeExpected() { return std::exchange(expected_, 0); }
     // Lines moved: places kept before name other cells now.
     void LinesMoved() { written_.Clear(); }
     // Lookups of the places' table (a place in a strip of 64 rows used just
@@ -162,7 +161,6 @@ private:
     long limit_ = std::numeric_limits<long>::max();
     bool over_ = false;
     bool joinable_ = true;
-    long expected_ = 0;
 };
 
 // While one lives, writes go into `record` (into none with nullptr); the
