@@ -1,14 +1,18 @@
 // How long the window stands still within a long edit: a column of ROWS
-// formulas copied, pasted beside it, the paste undone and redone, each with
-// the progress window allowed at once (no delay). A timer of no interval fires
+// formulas copied, pasted beside it, the paste undone and redone, the workbook
+// saved (File > Save As…) and opened again, each with the progress window
+// allowed at once (no delay). A timer of no interval fires
 // whenever the program takes its events (a repaint, a click on Cancel); the
 // longest time between two firings is the longest the person waits on a
 // window that neither paints nor answers. The first gap counts from the step's
 // start.
-//   workbench_silence_bench [ROWS]      (default 1,000,000)
+//   workbench_silence_bench [ROWS [FILE]]   (default 1,000,000; the save goes to
+//                                            FILE, else to silence.xlsx in TMPDIR)
 #include "bench_window.h"
 
 #include "qelWorkbench/app/SheetArea.h"
+
+#include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/sheet/sheet.h"
 
@@ -84,7 +88,15 @@ int main(int argc, char** argv) {
     const bool undone = ws.Range("D" + last).Value().IsEmpty();
     print("redo", Watch([&] { window.UndoEdit(true); }));
     const bool redone = qel::CStr(ws.Range("D" + last).Formula()) == pasted;
-    std::printf("check %s %s\n", pasted.c_str(), undone && redone ? "yes" : "no");
+    const char* tmp = std::getenv("TMPDIR");
+    const QString file = argc > 2 ? QString(argv[2]) : QString(tmp ? tmp : "/tmp") + "/silence.xlsx";
+    qelcommon::FileDialogScript dialogs;
+    dialogs.Choose({file});
+    print("save", Watch([&] { window.SaveAs(); }));
+    window.CloseWorkbook();
+    print("open", Watch([&] { window.OpenPath(file.toStdString()); }));
+    const bool reopened = qel::CStr(sitting.app.ActiveSheet().Range("D" + last).Formula()) == pasted;
+    std::printf("check %s %s\n", pasted.c_str(), undone && redone && reopened ? "yes" : "no");
     sitting.app.ActiveWorkbook().SetSaved(true);
     return 0;
 }
