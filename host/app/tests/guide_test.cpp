@@ -159,9 +159,11 @@ std::vector<std::string> MissingFiles(const Page& page) {
         const size_t slash = word.find('/');
         if (slash == std::string::npos || slash == 0 || word.find_first_of("*<>$~{") != std::string::npos)
             continue;
-        // Only paths that start in a folder of the repository; build folders are made by a build.
+        // Only paths that start in a folder of the repository; build folders are made by a build, and
+        // what lies beside the repository (../) a clone need not have.
         const std::string top = word.substr(0, slash);
-        if (top.rfind("build", 0) == 0 || !fs::is_directory(RepositoryRoot() / top)) continue;
+        if (top.rfind("build", 0) == 0 || top == ".." || top == "." || !fs::is_directory(RepositoryRoot() / top))
+            continue;
         if (!fs::exists(RepositoryRoot() / word))
             problems.push_back(std::to_string(LineOf(text, static_cast<size_t>(it->position(0)))) + ": no file " +
                                word);
