@@ -99,14 +99,11 @@ std::string TextOf(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool for
 bool CellMatches(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formulas, Matcher& m) {
     if (cell.kind == qelxl::StoredCell::Text) return m.Matches(cell.text);
     if (cell.kind == qelxl::StoredCell::Number) {
-        const bool general =
-            formulas || ws.Objects().Formats.At(cell.row, cell.col).NumberFormat == "General";
-        if (general && !m.NumberMayMatch(cell.number)) return false;
-        // A General number's text, or its formula's, straight from its digits:
-        // the engine's formatting would parse the format for every number.
-        if (general)
-            return m.Matches(formulas ? qelxl::GeneralText(cell.number)
-                                      : qelxl::GeneralText(cell.number, qelxl::kGeneralCellWidth));
+        // A number's formula is its General text without a width.
+        if (formulas) return m.NumberMayMatch(cell.number) && m.Matches(qelxl::GeneralText(cell.number));
+        const std::string& format = ws.Objects().Formats.At(cell.row, cell.col).NumberFormat;
+        if (format == "General" && !m.NumberMayMatch(cell.number)) return false;
+        return m.Matches(qelxl::FormatText(qel::Variant(cell.number), format, ws.Parent().Date1904()));
     }
     return m.Matches(TextOf(ws, cell, formulas));
 }
@@ -119,12 +116,6 @@ std::string TextOf(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool for
         return std::string(cell.text);
     case qelxl::StoredCell::Formula:
         if (formulas) return qelxl::FormulaAt(ws, cell.row, cell.col).text;
-        break;
-    case qelxl::StoredCell::Number:
-        if (!formulas)
-            return qelxl::FormatText(qel::Variant(cell.number),
-                                     ws.Objects().Formats.At(cell.row, cell.col).NumberFormat,
-                                     ws.Parent().Date1904());
         break;
     default:
         break;
