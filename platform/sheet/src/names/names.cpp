@@ -60,16 +60,6 @@ std::string NameTable::Text(int id, const ParseContext& pctx) const {
     return Unparse(*nr.code, 1, 1, pctx);
 }
 
-void NameTable::Rename(int id, std::string_view name) {
-    NameRec& nr = (*this)[id];
-    auto& v = index_[nr.upper];
-    const bool listed = std::find(v.begin(), v.end(), id) != v.end();
-    if (listed) v.erase(std::remove(v.begin(), v.end(), id), v.end());
-    nr.name = std::string(name);
-    nr.upper = UpperName(name);
-    if (listed) index_[nr.upper].push_back(id);
-}
-
 int NameTable::TableAt(int sheet, long row, long col) const {
     for (size_t id = 0; id < size(); ++id) {
         const NameRec& nr = (*this)[id];

@@ -71,8 +71,6 @@ public:
     // undo's): found or not by its name, its record otherwise as it is.
     void SetAlive(int id, bool alive);
     std::string Text(int id, const ParseContext& pctx) const;
-    // The record takes the name `name` (the same scope).
-    void Rename(int id, std::string_view name);
     // The table whose cells hold (row, col) of the sheet `sheet`; -1 for none.
     int TableAt(int sheet, long row, long col) const;
 
