@@ -86,6 +86,10 @@ bool TableArea(const Code& code, int& sheet, Area& area) {
     return true;
 }
 
+namespace {
+
+// Of the table `t`: the rows `items` names (kTable*; none: its data) and the
+// columns `first`..`last` by name (empty: all of them).
 TablePart PartOfTable(const NameRec& t, uint8_t items, std::string_view first, std::string_view last, long row) {
     TablePart p;
     p.error = xlErrRef;
@@ -134,6 +138,15 @@ TablePart PartOfTable(const NameRec& t, uint8_t items, std::string_view first, s
     p.area = out;
     p.error = 0;
     return p;
+}
+
+} // namespace
+
+TablePart PartRead(const NameTable& names, int id, const Code& code, const TableSpec* ref, long row) {
+    if (id < 0) return TablePart{0, Area{}, xlErrRef};
+    const bool columns = ref && ref->col1 >= 0;
+    return PartOfTable(names[id], ref ? ref->items : 0, columns ? code.strs[ref->col1] : "",
+                       columns ? code.strs[ref->col2] : "", row);
 }
 
 std::vector<std::string> NamesWritten(const Code& c) {
