@@ -467,10 +467,7 @@ constexpr auto kEveryOperand = [](int) { return true; };
 // What a structured reference reads of the table `id` (the one it names, or
 // the one the formula stands in), or a table's name alone: its data.
 [[gnu::noinline]] Val TableValue(Ctx& c, const Code& code, const TableSpec* t, int id, long row0) {
-    if (id < 0 || !c.e.names[id].table) return Val::Err(xlErrRef);
-    const bool columns = t && t->col1 >= 0;
-    const TablePart p = PartOfTable(c.e.names[id], t ? t->items : 0, columns ? code.strs[t->col1] : "",
-                                    columns ? code.strs[t->col2] : "", row0);
+    const TablePart p = PartRead(c.e.names, id, code, t, row0);
     const SheetStore* st = c.e.StoreOf(p.sheet);
     if (p.error || !st || st->deleted) return p.error == xlErrValue ? Val::Err(p.error) : Val::Err(xlErrRef);
     return Val::Ref(p.sheet, p.area.row1, p.area.col1, p.area.row2, p.area.col2);
@@ -665,8 +662,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         }
         case OpTable: {
             const TableSpec& t = code.tableRefs[in.a];
-            const int id = t.table >= 0 ? e.LookupName(code.strs[t.table], sheet, 0) : e.names.TableAt(sheet, row0, col0);
-            stack.push_back(TableValue(*this, code, &t, id, row0));
+            stack.push_back(TableValue(*this, code, &t, e.names.TableOf(code, t, sheet, row0, col0), row0));
             break;
         }
         case OpNeg:

@@ -48,19 +48,14 @@ bool ForEachDep(const NameTable& names, const std::vector<int>& order, const For
     // The part of a table a structured reference (or a table's name alone:
     // its data) reads, as the evaluator finds it.
     auto table = [&](int id, const Code& c, const TableSpec* t) {
-        if (id < 0 || !names[id].table) return;
-        const bool columns = t && t->col1 >= 0;
-        const TablePart part = PartOfTable(names[id], t ? t->items : 0, columns ? c.strs[t->col1] : "",
-                                           columns ? c.strs[t->col2] : "", at.orow);
-        if (!part.error) fn(part.sheet, part.area);
+        if (const TablePart part = PartRead(names, id, c, t, at.orow); !part.error) fn(part.sheet, part.area);
     };
     auto follow = [&](const Code& c, int sheet, int depth) {
         if (depth > kMaxNameDepth) return;
         for (const Instr& in : c.ins)
             if (in.op == OpTable) {
                 const TableSpec& t = c.tableRefs[in.a];
-                table(t.table >= 0 ? names.Lookup(c.strs[t.table], sheet, 0) : names.TableAt(sheet, at.orow, at.ocol),
-                      c, &t);
+                table(names.TableOf(c, t, sheet, at.orow, at.ocol), c, &t);
             } else if (in.op == OpName) {
                 int id = names.Lookup(c.strs[in.a], sheet, c.nameSheets[in.n]);
                 if (id >= 0 && names[id].table) {

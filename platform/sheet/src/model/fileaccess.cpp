@@ -84,22 +84,19 @@ StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
     const Cell* cell = ws.Store().Find(row, col);
     if (!cell || cell->type != VT::Formula) return out;
     const FormulaRec& rec = e.f[cell->aux];
-    out.text = e.GetFormula(ws, row, col);
-    if (!rec.code->held && !rec.code->tableRefs.empty()) {
-        const Place at = Where(rec);
-        const int own = e.names.TableAt(ws.Id(), at.orow, at.ocol);
-        out.text = FileText(*rec.code, at.orow, at.ocol, e.pctx, own >= 0 ? e.names[own].name : std::string());
-    }
+    const Place at = Where(rec);
+    // The text as a file writes it, made once; only a structured reference
+    // needs the table the formula stands in.
+    const int own = rec.code->tableRefs.empty() ? -1 : e.names.TableAt(ws.Id(), at.orow, at.ocol);
+    out.text = FileText(*rec.code, at.orow, at.ocol, e.pctx, own >= 0 ? e.names[own].name : std::string());
     out.array = rec.arows > 0;
     if (out.array) {
-        const Place at = Where(rec);
         out.block = Area{at.orow, at.ocol, at.orow + rec.arows - 1, at.ocol + rec.acols - 1};
     }
     out.value = e.GetValue(ws, row, col);
     out.keepsValue = rec.keepsValue;
     if (rec.code->held) {
         const Code& code = *rec.code;
-        const Place at = Where(rec);
         out.held = true;
         out.origin = HeldOrigin{code.heldSheet, code.heldRow, code.heldCol, code.heldEdits};
         // A text that reads cells by their names alone (structured

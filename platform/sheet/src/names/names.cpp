@@ -60,16 +60,6 @@ std::string NameTable::Text(int id, const ParseContext& pctx) const {
     return Unparse(*nr.code, 1, 1, pctx);
 }
 
-void NameTable::Rename(int id, std::string_view name) {
-    NameRec& nr = (*this)[id];
-    auto& v = index_[nr.upper];
-    const bool listed = std::find(v.begin(), v.end(), id) != v.end();
-    if (listed) v.erase(std::remove(v.begin(), v.end(), id), v.end());
-    nr.name = std::string(name);
-    nr.upper = UpperName(name);
-    if (listed) index_[nr.upper].push_back(id);
-}
-
 int NameTable::TableAt(int sheet, long row, long col) const {
     for (size_t id = 0; id < size(); ++id) {
         const NameRec& nr = (*this)[id];
@@ -96,6 +86,10 @@ bool TableArea(const Code& code, int& sheet, Area& area) {
     return true;
 }
 
+namespace {
+
+// Of the table `t`: the rows `items` names (kTable*; none: its data) and the
+// columns `first`..`last` by name (empty: all of them).
 TablePart PartOfTable(const NameRec& t, uint8_t items, std::string_view first, std::string_view last, long row) {
     TablePart p;
     p.error = xlErrRef;
@@ -144,6 +138,15 @@ TablePart PartOfTable(const NameRec& t, uint8_t items, std::string_view first, s
     p.area = out;
     p.error = 0;
     return p;
+}
+
+} // namespace
+
+TablePart PartRead(const NameTable& names, int id, const Code& code, const TableSpec* ref, long row) {
+    if (id < 0) return TablePart{0, Area{}, xlErrRef};
+    const bool columns = ref && ref->col1 >= 0;
+    return PartOfTable(names[id], ref ? ref->items : 0, columns ? code.strs[ref->col1] : "",
+                       columns ? code.strs[ref->col2] : "", row);
 }
 
 std::vector<std::string> NamesWritten(const Code& c) {

@@ -43,10 +43,6 @@ struct TablePart {
     Area area;
     int error = 0;
 };
-// Of the table `t`: the rows `items` names (kTable*; none: its data) and the
-// columns `first`..`last` by name (empty: all of them); `row` is the
-// formula's, whose row "#This Row" reads.
-TablePart PartOfTable(const NameRec& t, uint8_t items, std::string_view first, std::string_view last, long row);
 // Where the table stands: false when its sheet or its cells went.
 bool TableArea(const NameRec& t, int& sheet, Area& area);
 // The same of a table's reference, `code`.
@@ -71,14 +67,24 @@ public:
     // undo's): found or not by its name, its record otherwise as it is.
     void SetAlive(int id, bool alive);
     std::string Text(int id, const ParseContext& pctx) const;
-    // The record takes the name `name` (the same scope).
-    void Rename(int id, std::string_view name);
     // The table whose cells hold (row, col) of the sheet `sheet`; -1 for none.
     int TableAt(int sheet, long row, long col) const;
+    // The table the structured reference `ref` of `code` reads from a formula
+    // on `sheet` at (row, col): the one it names, or the one the formula
+    // stands in; -1 for none.
+    int TableOf(const Code& code, const TableSpec& ref, int sheet, long row, long col) const {
+        return ref.table >= 0 ? Lookup(code.strs[ref.table], sheet, 0) : TableAt(sheet, row, col);
+    }
 
 private:
     std::unordered_map<std::string, std::vector<int>> index_; // by upper-case name
 };
+
+// What the structured reference `ref` of `code` (null: a table's name alone,
+// its data) reads of the table `id` (-1: none, #REF!); `row` is the
+// formula's, whose row "#This Row" reads. The evaluator and the graph both
+// ask here.
+TablePart PartRead(const NameTable& names, int id, const Code& code, const TableSpec* ref, long row);
 
 // A name may be defined: it starts with a letter, "_" or "\\", holds no
 // characters a formula reads otherwise, and reads as no cell reference.
