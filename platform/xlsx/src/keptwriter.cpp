@@ -194,9 +194,6 @@ const KeptSheet::Legacy* KeptLegacy(WriteContext& ctx, Worksheet& ws) {
 
 namespace {
 
-// The entries of <controls> (in an mc:AlternateContent or not) for where
-// their shapes stand: each corner moved by as many columns and rows as its
-// shape's, its offsets (in units of their own) as they were.
 // A control's properties part with the links an edit changed: each
 // attribute named as the drawing's element but for its first letter.
 std::shared_ptr<const OpaquePart> PropertiesNow(const std::shared_ptr<const OpaquePart>& part,
@@ -215,6 +212,10 @@ std::shared_ptr<const OpaquePart> PropertiesNow(const std::shared_ptr<const Opaq
     return out;
 }
 
+// The entries of <controls> (in an mc:AlternateContent or not) for where
+// their shapes stand: each corner moved by as many columns and rows as its
+// shape's, its offsets (in units of their own) as they were; their
+// properties parts with the links an edit changed.
 OpaqueXml ControlsNow(const KeptSheet::Legacy& legacy, const OpaqueXml& x) {
     std::map<long, std::pair<std::array<long, 8>, std::array<long, 8>>> moved; // by shape id: was, now
     std::map<long, std::vector<std::pair<std::string, std::string>>> linked;  // by shape id
