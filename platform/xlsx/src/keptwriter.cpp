@@ -194,9 +194,6 @@ const KeptSheet::Legacy* KeptLegacy(WriteContext& ctx, Worksheet& ws) {
 
 namespace {
 
-// The entries of <controls> (in an mc:AlternateContent or not) for where
-// their shapes stand: each corner moved by as many columns and rows as its
-// shape's, its offsets (in units of their own) as they were.
 // A control's properties part with the links an edit changed: each
 // attribute named as the drawing's element but for its first letter.
 std::shared_ptr<const OpaquePart> PropertiesNow(const std::shared_ptr<const OpaquePart>& part,
@@ -215,6 +212,10 @@ std::shared_ptr<const OpaquePart> PropertiesNow(const std::shared_ptr<const Opaq
     return out;
 }
 
+// The entries of <controls> (in an mc:AlternateContent or not) for where
+// their shapes stand: each corner moved by as many columns and rows as its
+// shape's, its offsets (in units of their own) as they were; their
+// properties parts with the links an edit changed.
 OpaqueXml ControlsNow(const KeptSheet::Legacy& legacy, const OpaqueXml& x) {
     std::map<long, std::pair<std::array<long, 8>, std::array<long, 8>>> moved; // by shape id: was, now
     std::map<long, std::vector<std::pair<std::string, std::string>>> linked;  // by shape id
@@ -226,13 +227,8 @@ OpaqueXml ControlsNow(const KeptSheet::Legacy& legacy, const OpaqueXml& x) {
     OpaqueXml out = x;
     std::set<std::string> rewritten; // the properties parts' relationships done
     std::optional<std::string> xml = Rewritten(x.xml, [&](pugi::xml_node root) {
-        std::vector<pugi::xml_node> todo{root};
-        while (!todo.empty()) {
-            const pugi::xml_node n = todo.back();
-            todo.pop_back();
-            for (pugi::xml_node c : n.children())
-                if (c.type() == pugi::node_element) todo.push_back(c);
-            if (Local(n) != "control") continue;
+        ForEachElement(root, [&](pugi::xml_node n) {
+            if (Local(n) != "control") return;
             const long number = n.attribute("shapeId").as_int(-1);
             const std::string rel = AttrLocal(n, "id").value();
             if (auto links = linked.find(number); links != linked.end() && rewritten.insert(rel).second)
@@ -240,7 +236,7 @@ OpaqueXml ControlsNow(const KeptSheet::Legacy& legacy, const OpaqueXml& x) {
                     if (r.id == rel && r.part) r.part = PropertiesNow(r.part, links->second);
             auto it = moved.find(number);
             const pugi::xml_node anchor = Child(Child(n, "controlPr"), "anchor");
-            if (it == moved.end() || !anchor) continue;
+            if (it == moved.end() || !anchor) return;
             const auto& [was, now] = it->second;
             const std::pair<const char*, size_t> corners[] = {{"from", 0}, {"to", 4}};
             for (const auto& [corner, i] : corners) {
@@ -250,7 +246,7 @@ OpaqueXml ControlsNow(const KeptSheet::Legacy& legacy, const OpaqueXml& x) {
                     if (place) place.text().set(place.text().as_llong() + now[k] - was[k]);
                 }
             }
-        }
+        });
         return true;
     });
     if (xml) out.xml = std::move(*xml);

@@ -26,22 +26,6 @@ std::string NamespaceOf(pugi::xml_node node, std::string_view prefix) {
     return {};
 }
 
-// Calls f for every element under and including `root`, in document order,
-// without recursion (trees are limited in depth, not in breadth).
-template <class F> void ForEachElement(pugi::xml_node root, F&& f) {
-    for (pugi::xml_node n = root; n;) {
-        if (n.type() == pugi::node_element) f(n);
-        if (pugi::xml_node c = n.first_child()) {
-            n = c;
-            continue;
-        }
-        while (n && n != root && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == root) break;
-        n = n.next_sibling();
-    }
-}
-
 // Calls f for every attribute in the relationships namespace under `node`.
 template <class F> void ForEachRelAttribute(pugi::xml_node node, F&& f) {
     ForEachElement(node, [&](pugi::xml_node n) {

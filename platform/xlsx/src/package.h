@@ -93,6 +93,22 @@ std::vector<pugi::xml_node> Children(const pugi::xml_node& node, std::string_vie
 // The value of an attribute by local name (r:id and id alike).
 pugi::xml_attribute AttrLocal(const pugi::xml_node& node, std::string_view local);
 
+// Calls f for every element under and including `root`, in document order,
+// without recursion (trees are limited in depth, not in breadth).
+template <class F> void ForEachElement(pugi::xml_node root, F&& f) {
+    for (pugi::xml_node n = root; n;) {
+        if (n.type() == pugi::node_element) f(n);
+        if (pugi::xml_node c = n.first_child()) {
+            n = c;
+            continue;
+        }
+        while (n && n != root && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == root) break;
+        n = n.next_sibling();
+    }
+}
+
 class ZipReader;
 
 // Parses a part, raising kBadXml with the part's name when it is not

@@ -230,7 +230,8 @@ void SheetReader::CellEnd() {
     const long r = cell_.row, col = cell_.col;
     if (cell_.style != 0) ApplyStyle(Area{r, col, r, col}, cell_.style);
     Variant value = Value();
-    if (!value.IsEmpty() && formats_.At(r, col).Orientation != xlHorizontal) toFit_[r].push_back(col);
+    const bool turned = !value.IsEmpty() && formats_.At(r, col).Orientation != xlHorizontal;
+    if (turned) toFit_[r].push_back(col);
     std::string text = ctx_.Here(cell_.formula);
     const std::string& ft = cell_.formulaType;
     if (cell_.hasFormula && ft == "shared") {
@@ -273,8 +274,7 @@ void SheetReader::CellEnd() {
         return;
     }
     if (value.IsEmpty()) return;
-    if (value.IsString() && formats_.At(r, col).WrapText && formats_.At(r, col).Orientation == xlHorizontal)
-        toFit_[r].push_back(col);
+    if (!turned && value.IsString() && formats_.At(r, col).WrapText) toFit_[r].push_back(col);
     const ItemText* item = value.IsString() ? Item() : nullptr;
     if (item && item->runs)
         LoadRichText(ws_, r, col, value.AsString(), item->RunsOver(formats_.At(r, col).Font));

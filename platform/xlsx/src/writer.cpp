@@ -314,7 +314,7 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
         for (Name* n : names) {
             std::string full = n->GetName();
             size_t bang = full.rfind('!');
-            std::string name = bang == std::string::npos ? full : full.substr(bang + 1);
+            const std::string name = bang == std::string::npos ? full : full.substr(bang + 1);
             Worksheet* scope = n->Scope();
             const long local = scope ? position(scope, {}) : -1;
             if (scope && local < 0) {
@@ -322,11 +322,10 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
                 continue;
             }
             w.Start("definedName");
-            if (scope && name == "Print_Area") name = "_xlnm.Print_Area";
-            w.Attr("name", name);
+            w.Attr("name", scope && name == "Print_Area" ? std::string("_xlnm.Print_Area") : name);
             if (scope) w.Attr("localSheetId", local);
             if (!n->Visible()) w.Attr("hidden", "1");
-            const std::string text = RefersToForFile(book, bang == std::string::npos ? full : full.substr(bang + 1), scope);
+            const std::string text = RefersToForFile(book, name, scope);
             w.Text(FormulaForFile(NameFormula(text.empty() ? n->RefersTo() : text)));
             w.End();
         }
