@@ -214,7 +214,8 @@ void WriteHtmlRow(const std::vector<std::string>& row, std::string& out) {
 
 std::string TabSeparated(const Rows& rows) {
     std::string out;
-    EachRow(rows, [&](const std::vector<std::string>& row) { WriteTabSeparated(row, out); }, [](size_t) { return true; });
+    for (const std::vector<std::string>& row : rows)
+        WriteTabSeparated(row, out);
     return out;
 }
 
@@ -245,7 +246,8 @@ Rows FromTabSeparated(std::string_view text) {
 
 std::string HtmlTable(const Rows& rows) {
     std::string out(kHtmlStart);
-    EachRow(rows, [&](const std::vector<std::string>& row) { WriteHtmlRow(row, out); }, [](size_t) { return true; });
+    for (const std::vector<std::string>& row : rows)
+        WriteHtmlRow(row, out);
     return out += kHtmlEnd;
 }
 
