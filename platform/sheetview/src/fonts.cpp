@@ -85,9 +85,13 @@ bool Installed(const QString& family) {
 } // namespace
 
 FontChoice ChooseFont(std::string_view name) {
+    // Twins drawn in the same widths, so that a text fits where the file's
+    // column widths expect it to: Calibri, most workbooks' standard font, in a
+    // wider face shows its dates as "#####".
     static const std::map<std::string, const char*> standIns = {
         {"arial", "Liberation Sans"},     {"times new roman", "Liberation Serif"},
-        {"courier new", "Liberation Mono"}, {"tahoma", kFallbackFamily},
+        {"courier new", "Liberation Mono"}, {"calibri", "Carlito"},
+        {"cambria", "Caladea"},           {"tahoma", kFallbackFamily},
         {"wingdings", kFallbackFamily},
     };
     std::string key = Lower(Trimmed(name));

@@ -25,6 +25,8 @@ const FontCase kFonts[] = {
     {"ArialIsLiberationSans", "Arial", "Liberation Sans", false, false},
     {"TimesNewRomanIsLiberationSerif", "Times New Roman", "Liberation Serif", false, false},
     {"CourierNewIsLiberationMono", "courier new", "Liberation Mono", false, false},
+    {"CalibriIsCarlito", "Calibri", "Carlito", false, false},
+    {"CambriaIsCaladea", "Cambria", "Caladea", false, false},
     {"TahomaIsDejaVuSans", "Tahoma", "DejaVu Sans", false, false},
     {"WingdingsIsATableOverDejaVuSans", "Wingdings", "DejaVu Sans", true, false},
     {"AnInstalledFontIsItself", "DejaVu Serif", "DejaVu Serif", false, false},
